@@ -1,0 +1,31 @@
+#pragma once
+// Which output the next DirectSoundCreate opens: the real one (SDL2's default
+// device) or a manual one that a test drives frame by frame. The output
+// always runs at 44100 Hz, 16-bit, stereo; the device converts to it.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace dsound {
+
+class ManualOutput {
+ public:
+  virtual ~ManualOutput() = default;
+  // Runs the mixer for `frames` output frames in the calling thread, exactly
+  // as the real output's thread would: cursors advance, notification events
+  // are signalled, and the mixed frames are appended to the capture.
+  virtual void Advance(std::size_t frames) = 0;
+  // Interleaved left/right samples mixed since the last take.
+  virtual std::vector<std::int16_t> TakeCaptured() = 0;
+  virtual std::size_t FramesMixed() const = 0;
+};
+
+// The default: SDL2's default audio device (SDL_AUDIODRIVER picks the driver).
+void UseSdlOutput();
+// Every later DirectSoundCreate mixes into the returned output.
+std::shared_ptr<ManualOutput> UseManualOutput();
+// Every later DirectSoundCreate fails as on a machine without a sound device.
+void UseNoOutput();
+
+}  // namespace dsound

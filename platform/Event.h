@@ -1,0 +1,82 @@
+#pragma once
+// Auto-reset events, a worker's message queue, and the wait for any of them.
+// Events are eventfds: signalling is one write, safe from any thread,
+// including the sound output's mixer thread.
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "platform/WinTypes.h"
+
+namespace platform {
+
+class Event {
+ public:
+  Event();
+  ~Event();
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  void Set();          // any thread
+  bool TryConsume();   // resets; true when it was signalled. Any thread.
+  bool IsSignalled() const;  // looks without consuming
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Win32-style message. Only the message number matters to the program.
+struct MSG {
+  std::uint32_t message = 0;
+};
+constexpr std::uint32_t WM_QUIT = 0x0012;
+
+// A worker thread's own message queue. Post from any thread; peek from the owner.
+class MessageQueue {
+ public:
+  void Post(const MSG& msg);
+  bool Peek(MSG& msg);  // takes the oldest message out; false when empty
+  const Event& Signal() const { return signal_; }
+
+ private:
+  std::mutex mutex_;  // guards queue_
+  std::deque<MSG> queue_;
+  Event signal_;  // signalled while queue_ is not empty
+};
+
+// Registers the calling thread as a worker for IsEveryWorkerIdle while it
+// lives. The thread class holds one in each of its threads.
+class WorkerActivityScope {
+ public:
+  WorkerActivityScope();
+  ~WorkerActivityScope();
+  WorkerActivityScope(const WorkerActivityScope&) = delete;
+  WorkerActivityScope& operator=(const WorkerActivityScope&) = delete;
+};
+
+// True when every registered worker sits in MsgWaitForMultipleObjects with
+// none of its handles signalled and no message waiting: nothing will happen
+// until someone signals. Tests use it to know a step of the clock has settled.
+bool IsEveryWorkerIdle();
+
+// Number of events that exist now (for leak checks).
+long LiveEventCount();
+
+}  // namespace platform
+
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;  // 63 handles + the message queue
+
+HANDLE CreateEvent();                 // auto-reset, not signalled, unnamed
+bool SetEvent(const HANDLE& event);   // false for a null handle
+void CloseHandle(HANDLE& event);      // drops this holder's reference
+
+// Waits until one of the first `count` handles is signalled (returns the
+// lowest such index and resets that event) or a message waits in `queue`
+// (returns count). Returns WAIT_FAILED for more than 63 handles, a null
+// handle, or a failing system wait. timeoutMs is INFINITE or a bound after
+// which WAIT_FAILED comes back.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles,
+                                platform::MessageQueue& queue, DWORD timeoutMs);
