@@ -22,13 +22,23 @@ struct WorkerRecord {
   bool blocked = false;
 };
 
-std::mutex registryMutex;  // guards workers and every record in it
-std::vector<WorkerRecord*> workers;
+// Never destroyed: a worker still blocked at process exit may wake and
+// register its next wait after static destruction has begun.
+struct WorkerRegistry {
+  std::mutex mutex;  // guards workers, announced and every record
+  std::vector<WorkerRecord*> workers;
+  int announced = 0;  // workers created but not yet registered
+};
+WorkerRegistry& Registry() {
+  static auto* registry = new WorkerRegistry;
+  return *registry;
+}
 thread_local WorkerRecord* currentWorker = nullptr;
+std::atomic<EventSignalHook> signalHook{nullptr};
 
 void MarkBlocked(const std::vector<pollfd>& fds) {
   if (!currentWorker) return;
-  std::lock_guard lock(registryMutex);
+  std::lock_guard lock(Registry().mutex);
   currentWorker->waitingOn.clear();
   for (const auto& p : fds) currentWorker->waitingOn.push_back(p.fd);
   currentWorker->blocked = true;
@@ -36,7 +46,7 @@ void MarkBlocked(const std::vector<pollfd>& fds) {
 
 void MarkRunning() {
   if (!currentWorker) return;
-  std::lock_guard lock(registryMutex);
+  std::lock_guard lock(Registry().mutex);
   currentWorker->blocked = false;
 }
 
@@ -60,6 +70,7 @@ Event::~Event() {
 }
 
 void Event::Set() {
+  if (auto hook = signalHook.load(std::memory_order_relaxed)) hook(this);
   std::uint64_t one = 1;
   // A full counter cannot happen (it only ever holds small counts); the
   // result is ignored because an event that is already set stays set.
@@ -92,23 +103,42 @@ bool MessageQueue::Peek(MSG& msg) {
   return true;
 }
 
-WorkerActivityScope::WorkerActivityScope() {
+WorkerActivityScope::WorkerActivityScope(bool announced) {
   auto* record = new WorkerRecord;
-  std::lock_guard lock(registryMutex);
-  workers.push_back(record);
+  auto& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  registry.workers.push_back(record);
+  if (announced) --registry.announced;
   currentWorker = record;
 }
 
 WorkerActivityScope::~WorkerActivityScope() {
-  std::lock_guard lock(registryMutex);
-  std::erase(workers, currentWorker);
+  auto& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  std::erase(registry.workers, currentWorker);
   delete currentWorker;
   currentWorker = nullptr;
 }
 
+void AnnounceWorker() {
+  auto& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  ++registry.announced;
+}
+
+void WithdrawWorker() {
+  auto& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  --registry.announced;
+}
+
+void SetEventSignalHook(EventSignalHook hook) { signalHook.store(hook); }
+
 bool IsEveryWorkerIdle() {
-  std::lock_guard lock(registryMutex);
-  for (const WorkerRecord* w : workers) {
+  auto& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  if (registry.announced > 0) return false;
+  for (const WorkerRecord* w : registry.workers) {
     if (!w->blocked || AnyReadable(w->waitingOn)) return false;
   }
   return true;
@@ -147,6 +177,9 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles,
     platform::MarkRunning();
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return WAIT_FAILED;
+    for (const auto& p : fds) {
+      if (p.revents & (POLLNVAL | POLLERR)) return WAIT_FAILED;  // else a busy loop
+    }
     for (DWORD i = 0; i < count; ++i) {
       // Another waiter may have taken an auto-reset signal first.
       if ((fds[i].revents & POLLIN) && handles[i]->TryConsume()) return i;

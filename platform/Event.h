@@ -49,7 +49,9 @@ class MessageQueue {
 // lives. The thread class holds one in each of its threads.
 class WorkerActivityScope {
  public:
-  WorkerActivityScope();
+  // announced: the creator called AnnounceWorker for this thread; the
+  // announcement ends when the scope registers.
+  explicit WorkerActivityScope(bool announced = false);
   ~WorkerActivityScope();
   WorkerActivityScope(const WorkerActivityScope&) = delete;
   WorkerActivityScope& operator=(const WorkerActivityScope&) = delete;
@@ -59,6 +61,17 @@ class WorkerActivityScope {
 // none of its handles signalled and no message waiting: nothing will happen
 // until someone signals. Tests use it to know a step of the clock has settled.
 bool IsEveryWorkerIdle();
+
+// Called by the creator of a worker before the thread starts, so that a
+// worker that exists but has not registered yet never counts as idle.
+void AnnounceWorker();
+// Takes an announcement back when the thread could not be started.
+void WithdrawWorker();
+
+// A measuring hook: called in the signalling thread on every Event::Set.
+// Benchmarks only; install it before any event is used, remove it after.
+using EventSignalHook = void (*)(const Event* event);
+void SetEventSignalHook(EventSignalHook hook);
 
 // Number of events that exist now (for leak checks).
 long LiveEventCount();
