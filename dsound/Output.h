@@ -28,4 +28,10 @@ std::shared_ptr<ManualOutput> UseManualOutput();
 // Every later DirectSoundCreate fails as on a machine without a sound device.
 void UseNoOutput();
 
+// The SDL output stays open from one device to the next and closes by itself
+// at process end. This closes it now, e.g. before a test switches SDL's
+// driver; the next DirectSoundCreate with UseSdlOutput opens it again.
+// Devices still attached to it fall silent.
+void CloseSdlOutput();
+
 }  // namespace dsound

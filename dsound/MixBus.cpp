@@ -1,0 +1,47 @@
+#include "dsound/detail/MixBus.h"
+
+#include <algorithm>
+
+namespace dsound::detail {
+namespace {
+
+std::int16_t Clip(std::int32_t sample) {
+  return static_cast<std::int16_t>(std::clamp<std::int32_t>(sample, -32768, 32767));
+}
+
+}  // namespace
+
+MixBus::MixBus() {
+  // Room for the usual one device and a few overlapping ones, so that
+  // attaching does not allocate while the output waits for the lock.
+  mixers_.reserve(4);
+}
+
+void MixBus::Attach(std::shared_ptr<Mixer> mixer) {
+  std::lock_guard lock(mutex_);
+  mixers_.push_back(std::move(mixer));
+}
+
+void MixBus::Detach(const Mixer* mixer) {
+  std::shared_ptr<Mixer> last;  // freed outside the lock
+  std::lock_guard lock(mutex_);
+  auto it = std::find_if(mixers_.begin(), mixers_.end(),
+                         [mixer](const auto& m) { return m.get() == mixer; });
+  if (it == mixers_.end()) return;
+  last = std::move(*it);
+  mixers_.erase(it);
+}
+
+void MixBus::Render(std::int16_t* out, std::size_t frames) {
+  std::lock_guard lock(mutex_);
+  while (frames > 0) {
+    std::size_t n = std::min(frames, kBlockFrames);
+    std::fill_n(scratch_.begin(), n * kOutputChannels, 0);
+    for (const auto& mixer : mixers_) mixer->MixAdd(scratch_.data(), n);
+    for (std::size_t i = 0; i < n * kOutputChannels; ++i) out[i] = Clip(scratch_[i]);
+    out += n * kOutputChannels;
+    frames -= n;
+  }
+}
+
+}  // namespace dsound::detail

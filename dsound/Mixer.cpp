@@ -1,0 +1,30 @@
+#include "dsound/detail/Mixer.h"
+
+namespace dsound::detail {
+
+void Mixer::LinkLocked(Voice& voice) {
+  voice.prev = nullptr;
+  voice.next = first_;
+  if (first_) first_->prev = &voice;
+  first_ = &voice;
+}
+
+void Mixer::UnlinkLocked(Voice& voice) {
+  if (voice.prev) voice.prev->next = voice.next;
+  else first_ = voice.next;
+  if (voice.next) voice.next->prev = voice.prev;
+  voice.prev = voice.next = nullptr;
+}
+
+void Mixer::MixAdd(std::int32_t* scratch, std::size_t frames) {
+  std::lock_guard lock(mutex_);
+  for (Voice* v = first_; v; v = v->next) v->MixLocked(scratch, frames);
+}
+
+void Mixer::Shutdown() {
+  std::lock_guard lock(mutex_);
+  open_ = false;
+  for (Voice* v = first_; v; v = v->next) v->StopLocked();
+}
+
+}  // namespace dsound::detail
