@@ -132,8 +132,8 @@ TEST_F(IniFileTest, GarbageAroundTheSectionIsReadPastAndKeptByteForByte) {
 }
 
 TEST_F(IniFileTest, ValuesComeBackAsWritten) {
-  const std::string values[] = {"",       "/a b",  " /lead", "/trail ", "\"q\"", "'",
-                                "\"open", "a=b;c", "/tmp/Grüße", "[x]"};
+  const std::string values[] = {"",  "/a b",   " /lead", "/trail ",    "\"q\"",
+                                "'", "\"open", "a=b;c",  "/tmp/Grüße", "[x]"};
   for (const auto& value : values) {
     SCOPED_TRACE(value);
     ASSERT_TRUE(WritePrivateProfileString("LastFile", "Pfad", value, path_));

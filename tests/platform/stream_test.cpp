@@ -1,3 +1,5 @@
+#include "platform/Stream.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <memory>
 
 #include "platform/Exception.h"
-#include "platform/Stream.h"
 
 namespace fs = std::filesystem;
 using platform::SeekOrigin;

@@ -1,3 +1,5 @@
+#include "settings/Qel_ini.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include "platform/Exception.h"
 #include "platform/MessageHook.h"
 #include "settings/IniFileFactory.h"
-#include "settings/Qel_ini.h"
 
 namespace fs = std::filesystem;
 
