@@ -14,7 +14,9 @@ struct TWaveFile {
   std::int32_t DataSize = 0;
   std::int32_t SampleCount = 0;
   std::uint8_t ErrorCode = 0;
-  WAVEFORMATEX Format{};
+  // Aligned so that every field of the packed record sits on its natural
+  // boundary: code may bind references to them (std::min, test macros).
+  alignas(4) WAVEFORMATEX Format{};
 };
 
 // Takes ownership of stream in every case. True for a PCM WAV file.
