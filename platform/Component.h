@@ -8,8 +8,8 @@
 // C++ note: while a base constructor or destructor runs, the object is not
 // yet (or no longer) of the derived type, so a notice sent from there could
 // not be recognised by a dynamic_cast. Each concrete class therefore calls
-// InsertIntoOwner at the end of its constructor body and RemoveFromOwner at
-// the start of its destructor body; TComponent's destructor removes a
+// InsertIntoOwner in its constructor body and RemoveFromOwner in its
+// destructor body; TComponent's destructor removes a
 // component that is still inserted as a fallback. Main thread only.
 #include <cstddef>
 #include <functional>
