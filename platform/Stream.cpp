@@ -67,7 +67,9 @@ std::int32_t TFileStream::Read(void* buffer, std::int32_t count) {
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
-  position_ = SeekTarget(position_, Size(), offset, origin);
+  // Size costs a system call; only a seek from the end needs it.
+  const std::int64_t size = origin == SeekOrigin::End ? Size() : 0;
+  position_ = SeekTarget(position_, size, offset, origin);
   return position_;
 }
 
