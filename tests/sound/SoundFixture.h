@@ -47,7 +47,7 @@ inline Bytes Wav(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate,
   const std::uint32_t align = channels * bits / 8;
   const auto size = static_cast<std::uint32_t>(declaredSize < 0 ? data.size() : declaredSize);
   Bytes out{'R', 'I', 'F', 'F'};
-  PutU32(out, 36 + size);
+  PutU32(out, static_cast<std::uint32_t>(36 + data.size()));  // the true length
   for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<std::uint8_t>(c));
   PutU32(out, 16);
   PutU16(out, 1);
