@@ -1,0 +1,102 @@
+// Writes the seed corpus: valid and hostile wave files for the reader and
+// profile-file cases for the INI fuzzer, into <dir>/wave_reader_fuzzer and
+// <dir>/ini_fuzzer. Generated at build time so no binary is kept in the tree.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "wave/WaveFixtures.h"
+
+namespace fs = std::filesystem;
+using namespace wavetest;
+
+namespace {
+
+void Write(const fs::path& folder, const std::string& name, const Bytes& bytes) {
+  std::ofstream out(folder / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Data(std::size_t n) { return Chunk("data", Pattern(n)); }
+
+void WaveSeeds(const fs::path& folder) {
+  const std::pair<const char*, Bytes> seeds[] = {
+      {"pcm16_stereo", Riff({Fmt(), Data(64)})},
+      {"pcm8_mono_list_after_data",
+       Riff({Fmt(1, 1, 8000, 8), Chunk("LIST", Pattern(10)), Data(33), Chunk("LIST", Pattern(6))})},
+      {"fmt50_fact_second_fmt_pad",
+       Riff({Chunk("fmt ", FmtBody(1, 2, 22050, 16, 50, 32)), Chunk("fact", {1, 0, 0, 0}),
+             Fmt(3, 1, 8000, 32), Chunk("odd ", {1, 2, 3}), {0}, Data(16)})},
+      {"chunk_ends_at_2048", Riff({Fmt(), Chunk("LIST", Bytes(2004)), Data(8)})},
+      {"skip_past_2048", Riff({Fmt(), Chunk("LIST", Bytes(2005)), Data(8)})},
+      {"adpcm_fact", Riff({Fmt(2, 2, 44100, 4), Chunk("fact", {57, 48, 0, 0}), Data(8)})},
+      {"float", Riff({Fmt(3, 2, 44100, 32), Data(16)})},
+      {"data_before_fmt", Riff({Data(8), Fmt()})},
+      {"rate_zero", Riff({Chunk("fmt ", FmtBody(1, 2, 0, 16, 16, 0, 176400)), Data(8)})},
+      {"avg_below_rate", Riff({Chunk("fmt ", FmtBody(1, 2, 44100, 16, 16, 0, 100)), Data(8)})},
+      {"form_size_wrong", Riff({Fmt(), Data(8)}, "WAVE", 1)},
+      {"avi", Riff({Chunk("LIST", Pattern(12))}, "AVI ")},
+      {"size_negative", Riff({Fmt(), ChunkDeclaring("LIST", 0xFFFFFFF0, Bytes(4)), Data(4)})},
+      {"size_past_end", Riff({Fmt(), ChunkDeclaring("LIST", 0x70000000, Bytes(4)), Data(4)})},
+      {"data_past_end", Riff({Fmt(), ChunkDeclaring("data", 100000, Pattern(8))})},
+      {"data_size_negative", Riff({Fmt(), ChunkDeclaring("data", 0x80000000, Pattern(8))})},
+      {"no_data", Riff({Fmt(), Chunk("LIST", Pattern(9))})},
+      {"header_cut_short", Riff({Bytes{'f', 'm', 't', ' ', 16, 0}})},
+  };
+  for (const auto& [name, bytes] : seeds) Write(folder, name, bytes);
+}
+
+// The INI fuzzer's layout: 5 header bytes (lengths), then the parts.
+Bytes IniSeed(const std::string& section, const std::string& key, const std::string& other,
+              const std::string& value, const std::string& file, bool fileMissing = false) {
+  Bytes out{static_cast<std::uint8_t>(section.size() | (fileMissing ? 0x80 : 0)),
+            static_cast<std::uint8_t>(key.size()), static_cast<std::uint8_t>(other.size())};
+  AppendU16(out, static_cast<std::uint16_t>(value.size()));
+  for (const auto* part : {&section, &key, &other, &value, &file}) Append(out, *part);
+  return out;
+}
+
+void IniSeeds(const fs::path& folder) {
+  std::string umlauts;
+  for (int i = 0; i < 700; ++i) umlauts += "ä";
+  const std::pair<const char*, Bytes> seeds[] = {
+      {"replace", IniSeed("LastFile", "Pfad", "Other", "/home/user/Musik",
+                          "[LastFile]\nPfad=/old\nOther=1\n")},
+      {"crlf_sections", IniSeed("LastFile", "Pfad", "x", "/a b",
+                                "; comment\r\n[Other]\r\nPfad=o\r\n\r\n[ lastfile ]\r\nx = 1 \r\n"
+                                "\r\n[Third]\r\ny=2")},
+      {"missing_file", IniSeed("LastFile", "Pfad", "x", "/tmp", "", true)},
+      {"long_value", IniSeed("LastFile", "Pfad", "x", umlauts,
+                             "[LastFile]\nPfad=" + std::string(1500, 'v') + "\n")},
+      {"no_section_no_newline", IniSeed("LastFile", "Pfad", "x", "/a", "[A]\nx=1")},
+      {"quoted", IniSeed("LastFile", "Pfad", "q", " /lead and trail ",
+                         "[LastFile]\nq=\"quoted\"\nPfad='/old'\n")},
+      {"empty_value", IniSeed("LastFile", "Pfad", "x", "", "[LastFile]\nPfad=/old\n")},
+      {"other_case", IniSeed("LastFile", "Pfad", "PFADE", "/n", "[LASTFILE]\npfad=/o\nPFADE=2\n")},
+      {"duplicate_sections", IniSeed("S", "k", "j", "v", "[S]\nj=1\n[s]\nk=2\n[S]\nk=3\n")},
+      {"binary_garbage", IniSeed("LastFile", "Pfad", "x", "/g",
+                                 std::string("\0\xff[\x01=\x02\n[LastFile]\nz\n\r\n", 19))},
+      {"refused_newline", IniSeed("LastFile", "Pfad", "x", "/a\n[LastFile]", "[LastFile]\n")},
+      {"blank_lines_in_section", IniSeed("LastFile", "Neu", "Pfad", "1",
+                                         "[LastFile]\nPfad=/a\n\n\n[B]\ny=2\n")},
+  };
+  for (const auto& [name, bytes] : seeds) Write(folder, name, bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: make_corpus <corpus folder>\n";
+    return 2;
+  }
+  const fs::path root = argv[1];
+  fs::create_directories(root / "wave_reader_fuzzer");
+  fs::create_directories(root / "ini_fuzzer");
+  WaveSeeds(root / "wave_reader_fuzzer");
+  IniSeeds(root / "ini_fuzzer");
+  return 0;
+}
