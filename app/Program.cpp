@@ -1,0 +1,48 @@
+#include "app/Program.h"
+
+#include <QApplication>
+
+#include "app/Glyphs.h"
+#include "app/QelMMP2.h"
+#include "app/QuitSignals.h"
+#include "platform/MessageHook.h"
+#include "platform/qt/QtMessageBox.h"
+#include "platform/qt/QtSynchronizer.h"
+
+namespace {
+
+// A polite close: the main window while it exists, else an open message box.
+void CloseAsTheUserWould() {
+  if (Form1) {
+    Form1->close();
+  } else if (QWidget* box = QApplication::activeModalWidget()) {
+    box->close();
+  }
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QString::fromStdString(platform::ApplicationTitle()));
+  QApplication::setWindowIcon(glyphs::ProgramIcon());
+  // Closing the main window ends the run, whatever else is open.
+  QApplication::setQuitOnLastWindowClosed(false);
+  platform::qt::InstallMessageBoxes();
+  // The sound engine's worker threads hand their steps to the event loop.
+  const auto synchronizer = platform::qt::InstallQtSynchronizer();
+  TQuitSignals quitSignals(CloseAsTheUserWould);
+
+  platform::qt::RunHandler(LoadStartDir);
+  platform::qt::RunHandler([&] {
+    TForm1 form;
+    Form1 = &form;
+    QObject::connect(&form, &TForm1::Closed, &application, &QApplication::quit);
+    form.ShowAndActivate();
+    QApplication::exec();
+    Form1 = nullptr;
+  });
+  Form1 = nullptr;  // also when the window could not be made
+  platform::qt::RunHandler(SaveStartDir);
+  return 0;
+}

@@ -1,0 +1,108 @@
+// The main window's controls: kinds, places, captions and hints.
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "app/DirectoryListBox.h"
+#include "app/DriveComboBox.h"
+#include "app/FileListBox.h"
+#include "app/Glyphs.h"
+#include "app/ListItemDelegate.h"
+#include "app/QelMMP2.h"
+
+namespace {
+
+template <typename Control>
+Control* Place(Control* control, const char* name, QRect geometry, const QString& hint) {
+  control->setObjectName(name);
+  control->setGeometry(geometry);
+  control->setToolTip(hint);
+  return control;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, QPoint place, const QString& caption) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(name);
+  label->move(place);
+  label->adjustSize();  // labels size themselves to their caption
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, QRect geometry, const QString& caption,
+                        const QString& hint) {
+  return Place(new QPushButton(caption, parent), name, geometry, hint);
+}
+
+QPushButton* MakeGlyphButton(QWidget* parent, const char* name, QRect geometry, const QIcon& glyph,
+                             const QString& hint) {
+  QPushButton* button = MakeButton(parent, name, geometry, QString(), hint);
+  button->setIcon(glyph);
+  button->setIconSize(QSize(16, 16));
+  return button;
+}
+
+}  // namespace
+
+void TForm1::CreateControls(const TVolumes& volumes) {
+  setObjectName("Form1");
+  setWindowTitle("Sonelka 2.01");
+  setToolTip("Sonelka für Audio-CD-Brenner ...");
+  // Resizable, no maximize button; the controls keep their places.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  QFont font(QStringLiteral("Sans Serif"), 8);
+  font.setStyleHint(QFont::SansSerif);
+  setFont(font);
+  setWindowIcon(glyphs::ProgramIcon());
+  move(218, 124);
+  resize(437, 379);
+
+  Label1 = MakeLabel(this, "Label1", {16, 8}, "Laufwerk");
+  Label2 = MakeLabel(this, "Label2", {16, 48}, "Verzeichnis");
+  Label3 = MakeLabel(this, "Label3", {16, 152}, "Wave-Dateien");
+  Label4 = MakeLabel(this, "Label4", {264, 152}, "Abspielliste");
+
+  DriveComboBox1 = Place(new TDriveComboBox(volumes, this), "DriveComboBox1", {16, 24, 153, 19},
+                         "Kick - Laufwerksauswahl");
+  DirectoryListBox1 = Place(new TDirectoryListBox(volumes, this), "DirectoryListBox1",
+                            {16, 64, 153, 81}, "Doppelklick - Verzeichniswechsel");
+  FileListBox1 = Place(new TFileListBox(this), "FileListBox1", {16, 168, 153, 201},
+                       "Doppelklick Übernehmen");
+  ListBox1 = Place(new QListWidget(this), "ListBox1", {264, 168, 161, 201}, "Titel");
+  AddButton = MakeButton(this, "AddButton", {192, 200, 49, 33}, ">>", "Auswahl übernehmen");
+  DelButton = MakeButton(this, "DelButton", {192, 256, 49, 33}, "Del", "Eintrag löschen");
+  Button5 = MakeButton(this, "Button5", {312, 16, 65, 33}, "Win-Mixer",
+                       "Startet den Windows-Mixer");
+  DelAllButton = MakeButton(this, "DelAllButton", {192, 312, 49, 33}, "Del All", "Liste Löschen");
+  StartButton = MakeGlyphButton(this, "StartButton", {280, 104, 33, 33}, glyphs::Start(),
+                                "Wiedergabe starten");
+  PauseButton = MakeGlyphButton(this, "PauseButton", {312, 104, 33, 33}, glyphs::Pause(), "Pause");
+  StopButton = MakeGlyphButton(this, "StopButton", {344, 104, 33, 33}, glyphs::Stop(),
+                               "Wiedergabe Stoppen");
+  WeiterButton = MakeGlyphButton(this, "WeiterButton", {376, 104, 33, 33}, glyphs::Next(),
+                                 "nächstes Stück");
+  VolumeBar = Place(new QScrollBar(Qt::Horizontal, this), "VolumeBar", {280, 64, 129, 21},
+                    "Lautstärke");
+  HelpButton = MakeGlyphButton(this, "HelpButton", {208, 16, 25, 25}, glyphs::Help(), "Über ...");
+
+  DriveComboBox1->SetDirList(DirectoryListBox1);
+  DirectoryListBox1->SetFileList(FileListBox1);
+  SetItemHeight(DirectoryListBox1, 16);
+  FileListBox1->SetMask("*.wav");
+  SetItemHeight(FileListBox1, 13);
+  SetItemHeight(ListBox1, 13);
+  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  VolumeBar->setRange(0, 2000);
+  VolumeBar->setSingleStep(100);
+  VolumeBar->setPageStep(100);
+  VolumeBar->setFocusPolicy(Qt::StrongFocus);  // it takes its place in the tab order
+
+  QWidget* tabOrder[] = {DriveComboBox1, DirectoryListBox1, FileListBox1, ListBox1,
+                         AddButton,      DelButton,         Button5,      DelAllButton,
+                         StartButton,    PauseButton,       StopButton,   WeiterButton,
+                         VolumeBar,      HelpButton};
+  for (size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  DriveComboBox1->setFocus();
+}
