@@ -29,7 +29,7 @@ class Synchronizer::PendingStep {
       failure = std::current_exception();
     }
     std::lock_guard lock(mutex_);
-    failure_ = failure;
+    failure_ = std::move(failure);
     state_ = State::Done;
     changed_.notify_all();
   }
@@ -46,7 +46,9 @@ class Synchronizer::PendingStep {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return state_ == State::Done || state_ == State::Dropped; });
     if (state_ == State::Dropped) return false;
-    if (failure_) std::rethrow_exception(failure_);
+    // Every reference to the exception moves into the worker, so that it
+    // is also freed there and never concurrently with the worker's use.
+    if (auto failure = std::move(failure_)) std::rethrow_exception(failure);
     return true;
   }
 
