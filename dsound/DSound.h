@@ -114,6 +114,8 @@ struct IDirectSoundNotify : IUnknown {
 struct IDirectSound : IUnknown {
   virtual HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer,
                                     IUnknown* outer) = 0;
+  // window: the caller's window (non-null); level DSSCL_NORMAL up to 4.
+  // Setting the primary buffer's format needs DSSCL_PRIORITY or above.
   virtual HRESULT SetCooperativeLevel(HWND window, DWORD level) = 0;
 };
 

@@ -38,6 +38,19 @@ inline std::uint64_t SignalCount(const HANDLE& event) {
   return count;
 }
 
+inline void Fill(IDirectSoundBuffer* buffer, const void* bytes, DWORD size) {
+  void* a1 = nullptr;
+  DWORD n1 = 0;
+  ASSERT_EQ(buffer->Lock(0, 0, &a1, &n1, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+  ASSERT_EQ(n1, size);
+  std::memcpy(a1, bytes, size);
+  ASSERT_EQ(buffer->Unlock(a1, n1, nullptr, 0), DS_OK);
+}
+template <typename Sample>
+inline void Fill(IDirectSoundBuffer* buffer, const std::vector<Sample>& samples) {
+  Fill(buffer, samples.data(), static_cast<DWORD>(samples.size() * sizeof(Sample)));
+}
+
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,19 +69,6 @@ class DeviceTest : public ::testing::Test {
     IDirectSoundBuffer* buffer = nullptr;
     EXPECT_EQ(ds->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
     return Ref<IDirectSoundBuffer>(buffer);
-  }
-
-  static void Fill(IDirectSoundBuffer* buffer, const void* bytes, DWORD size) {
-    void* a1 = nullptr;
-    DWORD n1 = 0;
-    ASSERT_EQ(buffer->Lock(0, 0, &a1, &n1, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
-    ASSERT_EQ(n1, size);
-    std::memcpy(a1, bytes, size);
-    ASSERT_EQ(buffer->Unlock(a1, n1, nullptr, 0), DS_OK);
-  }
-  template <typename Sample>
-  static void Fill(IDirectSoundBuffer* buffer, const std::vector<Sample>& samples) {
-    Fill(buffer, samples.data(), static_cast<DWORD>(samples.size() * sizeof(Sample)));
   }
 
   // One new event per offset, set on the buffer in this order.

@@ -123,4 +123,30 @@ TEST_F(NotificationTest, PositionsAreSetOnlyWhileStoppedAndCheckedAndCleared) {
   EXPECT_EQ(Counts(), (Counts3{0, 0, 0}));
 }
 
+using PassingTest = DeviceTest;
+
+TEST_F(PassingTest, APositionIsSignalledOnceItsByteHasPlayedNotWhenReached) {
+  auto buffer = Make(Pcm(1, 8, 44100), 100);
+  auto events = SetPositions(buffer.get(), {0, 10});
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  output->Advance(10);
+  EXPECT_EQ(Cursor(buffer.get()), 10u);
+  EXPECT_EQ(SignalCount(events[0]), 1u);
+  EXPECT_EQ(SignalCount(events[1]), 0u);
+  output->Advance(1);
+  EXPECT_EQ(SignalCount(events[1]), 1u);
+}
+
+TEST_F(PassingTest, OutputFramesLongerThanTheBufferSignalEveryPass) {
+  // 4.5 source frames per output frame over a 4-frame buffer: 8 output frames
+  // play 36 bytes, 9 passes, some output frames wrapping twice.
+  auto buffer = Make(Pcm(1, 8, 198450), 4);
+  auto events = SetPositions(buffer.get(), {0, 3});
+  ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  output->Advance(8);
+  EXPECT_EQ(SignalCount(events[0]), 9u);
+  EXPECT_EQ(SignalCount(events[1]), 9u);
+  EXPECT_EQ(Cursor(buffer.get()), 0u);
+}
+
 }  // namespace
