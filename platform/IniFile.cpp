@@ -131,12 +131,24 @@ bool IsQuoted(std::string_view v) {
   return v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
 }
 
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Bytes of the sequence a lead byte begins (1 for anything else).
+std::size_t SequenceLength(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u >= 0xF0 ? 4 : u >= 0xE0 ? 3 : u >= 0xC0 ? 2 : 1;
+}
+
 // Never ends inside a UTF-8 sequence: a path cut in mid-character would name
-// no folder at all.
+// no folder at all. Only a character that really straddles the limit moves
+// the cut, and at most 3 bytes back; bytes that form no character are cut
+// at the limit like any others.
 std::string CutToLimit(std::string_view v) {
   if (v.size() <= kMaxValueLength) return std::string(v);
   std::size_t cut = kMaxValueLength;
-  while (cut > 0 && (static_cast<unsigned char>(v[cut]) & 0xC0) == 0x80) --cut;
+  std::size_t lead = cut;
+  while (lead > 0 && cut - lead < 3 && IsContinuationByte(v[lead])) --lead;
+  if (lead < cut && SequenceLength(v[lead]) > cut - lead) cut = lead;
   return std::string(v.substr(0, cut));
 }
 

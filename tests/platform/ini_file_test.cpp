@@ -139,11 +139,29 @@ TEST_F(IniFileTest, ValuesComeBackAsWritten) {
     ASSERT_TRUE(WritePrivateProfileString("LastFile", "Pfad", value, path_));
     EXPECT_EQ(GetPrivateProfileString("LastFile", "Pfad", "DEF", path_), value);
   }
-  // 1200 bytes of two-byte characters: the cut stays on a character boundary.
+}
+
+// The cut stays on a character boundary, but moves back only for a character
+// that straddles the limit.
+TEST_F(IniFileTest, LongValuesAreCutAtTheLimit) {
   std::string umlauts;
   for (int i = 0; i < 600; ++i) umlauts += "ä";
-  ASSERT_TRUE(WritePrivateProfileString("LastFile", "Pfad", umlauts, path_));
-  EXPECT_EQ(GetPrivateProfileString("LastFile", "Pfad", "", path_), umlauts.substr(0, 1022));
+  const std::string a1019(1019, 'a'), a1020(1020, 'a'), smiley = "\xF0\x9F\x98\x80";
+  const struct {
+    const char* name;
+    std::string value;
+    std::size_t kept;
+  } cases[] = {
+      {"two-byte characters", umlauts, 1022},
+      {"four-byte character ending at the limit", a1019 + smiley + "bbb", 1023},
+      {"four-byte character across the limit", a1020 + smiley + "bbb", 1020},
+      {"bytes that form no character", std::string(1500, '\x80'), 1023},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WritePrivateProfileString("LastFile", "Pfad", c.value, path_));
+    EXPECT_EQ(GetPrivateProfileString("LastFile", "Pfad", "", path_), c.value.substr(0, c.kept));
+  }
 }
 
 TEST_F(IniFileTest, RefusesWhatWouldBreakTheLineStructure) {
