@@ -63,7 +63,9 @@ Case Decode(const std::uint8_t* data, std::size_t size) {
 const std::string& Folder() {
   static const std::string* folder = [] {
     const char* base = std::getenv("TMPDIR");
-    std::string root = base && *base ? base : std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string root = base && *base                               ? base
+                       : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
+                                                                   : "/tmp";
     std::string pattern = root + "/sonelka-ini-fuzz-XXXXXX";
     FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
     std::atexit([] { std::filesystem::remove_all(Folder()); });
@@ -94,7 +96,8 @@ std::size_t FolderEntryCount() {
 
 bool SameName(const std::string& a, const std::string& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 

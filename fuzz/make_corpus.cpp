@@ -17,7 +17,8 @@ namespace {
 
 void Write(const fs::path& folder, const std::string& name, const Bytes& bytes) {
   std::ofstream out(folder / name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes Data(std::size_t n) { return Chunk("data", Pattern(n)); }
@@ -27,9 +28,12 @@ void WaveSeeds(const fs::path& folder) {
       {"pcm16_stereo", Riff({Fmt(), Data(64)})},
       {"pcm8_mono_list_after_data",
        Riff({Fmt(1, 1, 8000, 8), Chunk("LIST", Pattern(10)), Data(33), Chunk("LIST", Pattern(6))})},
-      {"fmt50_fact_second_fmt_pad",
-       Riff({Chunk("fmt ", FmtBody(1, 2, 22050, 16, 50, 32)), Chunk("fact", {1, 0, 0, 0}),
-             Fmt(3, 1, 8000, 32), Chunk("odd ", {1, 2, 3}), {0}, Data(16)})},
+      {"fmt50_fact_second_fmt_pad", Riff({Chunk("fmt ", FmtBody(1, 2, 22050, 16, 50, 32)),
+                                          Chunk("fact", {1, 0, 0, 0}),
+                                          Fmt(3, 1, 8000, 32),
+                                          Chunk("odd ", {1, 2, 3}),
+                                          {0},
+                                          Data(16)})},
       {"chunk_ends_at_2048", Riff({Fmt(), Chunk("LIST", Bytes(2004)), Data(8)})},
       {"skip_past_2048", Riff({Fmt(), Chunk("LIST", Bytes(2005)), Data(8)})},
       {"adpcm_fact", Riff({Fmt(2, 2, 44100, 4), Chunk("fact", {57, 48, 0, 0}), Data(8)})},
@@ -80,8 +84,8 @@ void IniSeeds(const fs::path& folder) {
       {"binary_garbage", IniSeed("LastFile", "Pfad", "x", "/g",
                                  std::string("\0\xff[\x01=\x02\n[LastFile]\nz\n\r\n", 19))},
       {"refused_newline", IniSeed("LastFile", "Pfad", "x", "/a\n[LastFile]", "[LastFile]\n")},
-      {"blank_lines_in_section", IniSeed("LastFile", "Neu", "Pfad", "1",
-                                         "[LastFile]\nPfad=/a\n\n\n[B]\ny=2\n")},
+      {"blank_lines_in_section",
+       IniSeed("LastFile", "Neu", "Pfad", "1", "[LastFile]\nPfad=/a\n\n\n[B]\ny=2\n")},
   };
   for (const auto& [name, bytes] : seeds) Write(folder, name, bytes);
 }

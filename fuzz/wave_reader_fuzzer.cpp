@@ -56,7 +56,8 @@ Verdict Open(const Bytes& file, std::int64_t position, TWaveFile& wave) {
 
 std::uint32_t U32At(const Bytes& file, std::size_t at) {
   std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4 && at + i < file.size(); ++i) v |= std::uint32_t{file[at + i]} << (8 * i);
+  for (std::size_t i = 0; i < 4 && at + i < file.size(); ++i)
+    v |= std::uint32_t{file[at + i]} << (8 * i);
   return v;
 }
 
@@ -102,7 +103,8 @@ Bytes ReadAll(TWaveFile& wave, fuzz::InputRandom& random, std::int32_t dataSize,
   for (;;) {
     const std::int64_t before = wave.Stream->Position();
     if (random.Next() % 8 == 0) {
-      const std::int32_t odd = random.Next() % 2 ? 0 : -static_cast<std::int32_t>(random.Between(1, INT32_MAX));
+      const std::int32_t odd =
+          random.Next() % 2 ? 0 : -static_cast<std::int32_t>(random.Between(1, INT32_MAX));
       std::uint8_t guard = 0;
       FUZZ_CHECK(WaveRead(wave, odd, &guard) == 0);
       FUZZ_CHECK(wave.Stream->Position() == before);
@@ -129,8 +131,8 @@ void CheckReads(const Bytes& file, const Verdict& v, TWaveFile& wave, fuzz::Inpu
     FUZZ_CHECK(!WaveRewind(wave));
     return;
   }
-  const std::int64_t end =
-      std::min<std::int64_t>(std::int64_t{v.dataStart} + v.dataSize, static_cast<std::int64_t>(file.size()));
+  const std::int64_t end = std::min<std::int64_t>(std::int64_t{v.dataStart} + v.dataSize,
+                                                  static_cast<std::int64_t>(file.size()));
   const Bytes expected(file.begin() + v.dataStart,
                        file.begin() + std::max<std::int64_t>(end, v.dataStart));
   FUZZ_CHECK(WaveRewind(wave));
