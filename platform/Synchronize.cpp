@@ -161,6 +161,11 @@ std::size_t TestSynchronizer::QueuedSteps() const {
   return queue_.size();
 }
 
+bool TestSynchronizer::WaitForStep(std::chrono::milliseconds bound) {
+  std::unique_lock lock(queueMutex_);
+  return posted_.wait_for(lock, bound, [this] { return !queue_.empty(); });
+}
+
 bool TestSynchronizer::PumpUntilQuiet(std::chrono::milliseconds bound) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
   for (;;) {

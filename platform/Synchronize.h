@@ -70,6 +70,9 @@ class TestSynchronizer final : public Synchronizer {
   // or until the bound has passed; true when it became quiet. Main thread.
   bool PumpUntilQuiet(std::chrono::milliseconds bound = std::chrono::seconds(30));
   std::size_t QueuedSteps() const;
+  // Blocks until a step is queued or the bound has passed; true for a step.
+  // Lets a loop serve a real-time output without spinning. Main thread.
+  bool WaitForStep(std::chrono::milliseconds bound);
 
  protected:
   bool Post(const std::shared_ptr<PendingStep>& step) override;

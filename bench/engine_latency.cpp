@@ -1,0 +1,190 @@
+// Plays a 60 s title in real time through SDL (the "dummy" driver unless
+// SDL_AUDIODRIVER says otherwise), first on an idle machine, then with every
+// core kept busy, and prints how long refills and notification dispatches
+// take, and how often a half was played before its refill had ended.
+//
+// dispatch = from the mixer passing a notification position (the moment it
+//            signals the event) to the end of the refill it triggers
+// refill   = LoadNextChunk alone
+// underrun = after a refill the play cursor already stands in the half
+//            that was refilled
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dsound/Output.h"
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Synchronize.h"
+#include "platform/Thread.h"
+#include "sound/TDSound.h"
+#include "sound/TDSoundStreamBuffer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTitleSeconds = 60;
+constexpr std::uint32_t kRate = 44100;
+constexpr std::uint32_t kBytesPerSecond = kRate * 4;
+
+// The two half events and when the mixer last signalled each.
+std::atomic<const platform::Event*> watched[2];
+std::atomic<std::int64_t> signalledAt[2];
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+      .count();
+}
+
+void NoteSignal(const platform::Event* event) {
+  for (int i = 0; i < 2; ++i) {
+    if (watched[i].load(std::memory_order_relaxed) == event) signalledAt[i].store(NowNs());
+  }
+}
+
+void Put32(std::FILE* f, std::uint32_t v) { std::fwrite(&v, 4, 1, f); }
+void Put16(std::FILE* f, std::uint16_t v) { std::fwrite(&v, 2, 1, f); }
+
+std::string WriteTitle() {
+  const std::string path = "/tmp/sonelka_engine_latency.wav";
+  const std::uint32_t dataBytes = kBytesPerSecond * kTitleSeconds;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return {};
+  std::fwrite("RIFF", 1, 4, f);
+  Put32(f, 36 + dataBytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  Put32(f, 16);
+  Put16(f, 1);
+  Put16(f, 2);
+  Put32(f, kRate);
+  Put32(f, kBytesPerSecond);
+  Put16(f, 4);
+  Put16(f, 16);
+  std::fwrite("data", 1, 4, f);
+  Put32(f, dataBytes);
+  std::vector<std::int16_t> second(kRate * 2);
+  for (std::size_t i = 0; i < second.size(); ++i) {
+    second[i] = static_cast<std::int16_t>((i * 37) % 2000 - 1000);  // quiet, never silent
+  }
+  for (int s = 0; s < kTitleSeconds; ++s) std::fwrite(second.data(), 2, second.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+struct Figures {
+  std::vector<double> refillMs;
+  std::vector<double> dispatchMs;
+  int underruns = 0;
+};
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  return values[index];
+}
+
+void Print(const char* prefix, const Figures& f) {
+  std::printf("%s_refill_ms_p50=%.3f\n", prefix, Percentile(f.refillMs, 0.50));
+  std::printf("%s_refill_ms_p99=%.3f\n", prefix, Percentile(f.refillMs, 0.99));
+  std::printf("%s_dispatch_ms_p50=%.3f\n", prefix, Percentile(f.dispatchMs, 0.50));
+  std::printf("%s_dispatch_ms_p99=%.3f\n", prefix, Percentile(f.dispatchMs, 0.99));
+  std::printf("%s_dispatch_ms_max=%.3f\n", prefix, Percentile(f.dispatchMs, 1.0));
+  std::printf("%s_underruns=%d\n", prefix, f.underruns);
+  std::fflush(stdout);
+}
+
+// One title from Rewind to its stop notification, as the main window plays it.
+bool PlayTitle(const std::string& path, platform::TestSynchronizer& sync, Figures& figures) {
+  platform::TComponent owner(nullptr);
+  if (!DirectSoundInitialize(&owner)) {
+    std::fprintf(stderr, "no sound device\n");
+    return false;
+  }
+  DSoundObject->SetCooperativeLevel(&owner, DSSCL_PRIORITY);
+  SetPrimaryBufferFormat(2, 16, kRate);
+  auto* buffer = new TDSoundStreamBuffer(&owner);
+  buffer->LoadFromFile(path, 0x18180);
+  DSBCAPS caps{};
+  caps.dwSize = 20;
+  buffer->BufferObject->GetCaps(&caps);
+  const DWORD size = caps.dwBufferBytes;
+  const DWORD half = size / 2;
+  buffer->AddNotification(half - 1);
+  buffer->AddNotification(size - 1);
+  buffer->AddNotification(DSBPN_OFFSETSTOP);
+  for (int i = 0; i < 2; ++i) watched[i] = buffer->Notifications[i]->Event.get();
+
+  bool ended = false;
+  buffer->SetOnNotify([&](platform::TObject*) {
+    const int eventNo = buffer->EventNo;
+    if (eventNo == 2) {
+      ended = true;
+      return;
+    }
+    const std::int64_t start = NowNs();
+    buffer->LoadNextChunk();
+    const std::int64_t end = NowNs();
+    figures.refillMs.push_back((end - start) / 1e6);
+    figures.dispatchMs.push_back((end - signalledAt[eventNo].load()) / 1e6);
+    DWORD cursor = 0, write = 0;
+    buffer->BufferObject->GetCurrentPosition(&cursor, &write);
+    const bool inRefilledHalf = eventNo == 0 ? cursor < half : cursor >= half;
+    if (inRefilledHalf) ++figures.underruns;
+  });
+  buffer->Rewind();
+  buffer->Play(DSBPLAY_LOOPING);
+  const auto deadline = Clock::now() + std::chrono::seconds(kTitleSeconds + 30);
+  while (!ended && Clock::now() < deadline) {
+    sync.WaitForStep(std::chrono::milliseconds(100));
+    sync.Pump();
+  }
+  watched[0] = watched[1] = nullptr;
+  DirectSoundFinalize();
+  sync.Pump();
+  return ended;
+}
+
+}  // namespace
+
+int main() {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const std::string path = WriteTitle();
+  if (path.empty()) return 1;
+  auto sync = std::make_shared<platform::TestSynchronizer>();
+  platform::SetSynchronizer(sync);
+  platform::SetEventSignalHook(&NoteSignal);
+  dsound::UseSdlOutput();
+
+  Figures idle;
+  bool ok = PlayTitle(path, *sync, idle);
+  Print("idle", idle);
+
+  std::atomic<bool> spinning{true};
+  std::vector<std::thread> spinners;
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  for (unsigned i = 0; i < cores; ++i) {
+    spinners.emplace_back([&] {
+      volatile std::uint64_t x = 0;
+      while (spinning.load(std::memory_order_relaxed)) x = x + 1;
+    });
+  }
+  Figures loaded;
+  ok = PlayTitle(path, *sync, loaded) && ok;
+  spinning = false;
+  for (auto& t : spinners) t.join();
+  Print("loaded", loaded);
+
+  platform::SetEventSignalHook(nullptr);
+  sync->Close();
+  platform::WaitForThreadsToEnd(std::chrono::seconds(5));
+  std::remove(path.c_str());
+  return ok ? 0 : 1;
+}
