@@ -16,10 +16,11 @@ class Synchronizer::PendingStep {
  public:
   explicit PendingStep(const std::function<void()>& step) : step_(step) {}
 
-  void Run() {
+  // False when the step had been dropped and did not run.
+  bool Run() {
     {
       std::lock_guard lock(mutex_);
-      if (state_ != State::Queued) return;
+      if (state_ != State::Queued) return false;
       state_ = State::Running;
     }
     std::exception_ptr failure;
@@ -32,6 +33,7 @@ class Synchronizer::PendingStep {
     failure_ = std::move(failure);
     state_ = State::Done;
     changed_.notify_all();
+    return true;
   }
 
   void Drop() {
@@ -106,7 +108,7 @@ bool Synchronizer::IsClosed() const {
   return closed_;
 }
 
-void Synchronizer::Run(const std::shared_ptr<PendingStep>& step) { step->Run(); }
+bool Synchronizer::Run(const std::shared_ptr<PendingStep>& step) { return step->Run(); }
 
 namespace {
 // Never destroyed: workers may still ask for it during static destruction.
@@ -151,8 +153,7 @@ std::size_t TestSynchronizer::Pump() {
       step = std::move(queue_.front());
       queue_.pop_front();
     }
-    Run(step);
-    ++ran;
+    if (Run(step)) ++ran;
   }
 }
 

@@ -43,8 +43,9 @@ class Synchronizer {
   // Any thread: arrange for Run(step) to happen in the main thread.
   // False when that is impossible; the step then comes back unrun.
   virtual bool Post(const std::shared_ptr<PendingStep>& step) = 0;
-  // Main thread: runs the step unless it was dropped meanwhile.
-  static void Run(const std::shared_ptr<PendingStep>& step);
+  // Main thread: runs the step unless it was dropped meanwhile; true when
+  // it ran.
+  static bool Run(const std::shared_ptr<PendingStep>& step);
 
  private:
   void Forget(const std::shared_ptr<PendingStep>& step);
@@ -64,7 +65,7 @@ std::shared_ptr<Synchronizer> CurrentSynchronizer();  // any thread
 class TestSynchronizer final : public Synchronizer {
  public:
   // Runs the steps queued now and those queued while it runs; returns how
-  // many ran. Main thread.
+  // many ran (a dropped step leaves the queue without running). Main thread.
   std::size_t Pump();
   // Pumps until no step is queued and every worker sits idle in its wait,
   // or until the bound has passed; true when it became quiet. Main thread.

@@ -100,7 +100,8 @@ TEST_F(ThreadSync, CloseReturnsQueuedAndLaterStepsUnrun) {
   ASSERT_EQ(sync_->QueuedSteps(), 1u);
   sync_->Close();
   worker.WaitFor();
-  EXPECT_EQ(sync_->Pump(), 1u);  // the dropped step leaves the queue without running
+  EXPECT_EQ(sync_->Pump(), 0u);  // the dropped step leaves the queue without running
+  EXPECT_EQ(sync_->QueuedSteps(), 0u);
   EXPECT_FALSE(ran);
   EXPECT_FALSE(firstResult);
   EXPECT_FALSE(laterResult);
