@@ -30,4 +30,3 @@ class TFileListBox : public QListWidget {
   QString mask_ = "*.wav";
   QString directory_;
 };
-

@@ -14,14 +14,17 @@ namespace {
 // The kind of an entry, following a symbolic link to what it names.
 mode_t EntryKind(int dirFd, const dirent& entry) {
   switch (entry.d_type) {
-    case DT_REG: return S_IFREG;
-    case DT_DIR: return S_IFDIR;
+    case DT_REG:
+      return S_IFREG;
+    case DT_DIR:
+      return S_IFDIR;
     case DT_LNK:
     case DT_UNKNOWN: {
       struct stat info;
       return fstatat(dirFd, entry.d_name, &info, 0) == 0 ? (info.st_mode & S_IFMT) : 0;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -57,9 +60,8 @@ QStringList ListMatchingFiles(const QString& folder, const QString& mask) {
 }
 
 QStringList ListSubfolders(const QString& folder) {
-  return ListEntries(folder, [](int dirFd, const dirent& entry) {
-    return EntryKind(dirFd, entry) == S_IFDIR;
-  });
+  return ListEntries(
+      folder, [](int dirFd, const dirent& entry) { return EntryKind(dirFd, entry) == S_IFDIR; });
 }
 
 bool CanEnterFolder(const QString& folder) {

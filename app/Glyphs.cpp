@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QColor>
+#include <QImage>
 
 namespace glyphs {
 namespace {
@@ -164,12 +165,37 @@ QPixmap WithTransparent(const char* const xpm[], QColor transparent) {
 
 QPixmap Transport(const char* const xpm[]) { return WithTransparent(xpm, Qt::white); }
 
+QPixmap Embossed(const QPixmap& glyph) {
+  const QImage shape = glyph.toImage().convertToFormat(QImage::Format_ARGB32);
+  QImage embossed(shape.size(), QImage::Format_ARGB32);
+  embossed.fill(Qt::transparent);
+  const auto opaque = [&](int x, int y) { return qAlpha(shape.pixel(x, y)) != 0; };
+  // The white highlight one pixel down and right, then the grey shape over it.
+  for (int y = 0; y + 1 < shape.height(); ++y) {
+    for (int x = 0; x + 1 < shape.width(); ++x) {
+      if (opaque(x, y)) embossed.setPixel(x + 1, y + 1, qRgb(0xFF, 0xFF, 0xFF));
+    }
+  }
+  for (int y = 0; y < shape.height(); ++y) {
+    for (int x = 0; x < shape.width(); ++x) {
+      if (opaque(x, y)) embossed.setPixel(x, y, qRgb(0x80, 0x80, 0x80));
+    }
+  }
+  return QPixmap::fromImage(embossed);
+}
+
 }  // namespace
 
 QPixmap Start() { return Transport(kStartXpm); }
 QPixmap Pause() { return Transport(kPauseXpm); }
 QPixmap Stop() { return Transport(kStopXpm); }
 QPixmap Next() { return Transport(kNextXpm); }
+
+QIcon ButtonIcon(const QPixmap& glyph) {
+  QIcon icon(glyph);
+  icon.addPixmap(Embossed(glyph), QIcon::Disabled);
+  return icon;
+}
 
 QIcon Help() {
   // Two 16 x 16 glyphs side by side: normal, then disabled.

@@ -13,6 +13,10 @@ QPixmap Pause();
 QPixmap Stop();
 QPixmap Next();
 
+// A button's icon from a single glyph: the glyph itself, and for the
+// disabled state its shape embossed in grey and white.
+QIcon ButtonIcon(const QPixmap& glyph);
+
 // The about button: a red question mark on a yellow and white disc, and an
 // embossed grey outline of both for the disabled state.
 QIcon Help();

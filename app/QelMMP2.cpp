@@ -105,8 +105,9 @@ void TForm1::FormCreate(QObject*) {
   DirectoryListBox1->Refresh();
   SoundOpen = LongFalse;
   Paused = LongFalse;
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           DelAllButton, DelButton, StartButton, StopButton, PauseButton, WeiterButton, VolumeBar}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{DelAllButton, DelButton, StartButton, StopButton,
+                                       PauseButton, WeiterButton, VolumeBar}) {
     control->setEnabled(false);
   }
   VolumeBar->setMaximum(2000);

@@ -9,6 +9,8 @@
 
 #include "app/LongBool.h"
 #include "app/Volumes.h"
+#include "platform/Component.h"
+#include "platform/WinTypes.h"
 #include "settings/Qel_ini.h"
 
 class QLabel;
@@ -37,7 +39,10 @@ void SaveStartDir();
 // separator always added.
 std::string IniFileNameIn(const std::string& programFolder);
 
-class TForm1 : public QWidget {
+// The window owns the sound set-up: the device component and the stream
+// buffer are its components, which is what registers the buffer with the
+// device.
+class TForm1 : public QWidget, public platform::TComponent {
   Q_OBJECT
 
  public:
@@ -88,6 +93,36 @@ class TForm1 : public QWidget {
   void HelpButtonClick(QObject* Sender);
   void FormDestroy(QObject* Sender);
 
+  // The sound set-up of one title (SoundSetup.cpp). InitSound answers
+  // whether the set-up is complete; a failed one is freed again, so that the
+  // next attempt starts afresh.
+  bool InitSound();
+  void FreeSound();
+  bool CheckResult(const std::string& Context, HRESULT Result);
+  void LoadTitle(platform::TObject* Sender);  // also the buffer's OnRestore
+  void MaxEventsExceeded(platform::TObject* Sender);
+
+  // Opening, starting, pausing, stopping and closing the current title
+  // (Transport.cpp).
+  void CloseSound();
+  void OpenTitle();
+  void StartPlay();
+  void StopSound();
+  void PauseSound();
+  // The stream buffer's OnNotify; Sender is that buffer. Runs in the main
+  // thread, inside a step of the notification thread.
+  void BufferNotify(platform::TObject* Sender);
+
+  // The playlist's and the transport buttons' handlers (PlaylistHandlers.cpp).
+  void FileListBox1DblClick(QObject* Sender);  // the Start button
+  void AddButtonClick(QObject* Sender);        // ">>" and the file list's double-click
+  void DelButtonClick(QObject* Sender);
+  void DelAllButtonClick(QObject* Sender);
+  void PauseButtonClick(QObject* Sender);
+  void StopButtonClick(QObject* Sender);
+  void WeiterButtonClick(QObject* Sender);
+  void VolumeBarChange(QObject* Sender);
+
  signals:
   // The user (or the system) closed the window.
   void Closed();
@@ -101,9 +136,24 @@ class TForm1 : public QWidget {
   void ConnectHandlers();
   template <typename Enter>
   void EnterStartDir(Enter enter);
+  void ConnectPlaylistHandlers();
+
+  // Moving on after a title end or a title that cannot play (Transport.cpp).
+  void AdvanceAndPlay();
+  bool TitleFailed(const std::string& shownText);
+  void ShowStoppedState();
 
   bool folderErrorShown_ = false;  // a folder that cannot be entered is reported once
+  // Main thread. Titles that failed one after the other; a whole round of
+  // them stops playback instead of trying on for ever.
+  int failuresInARow_ = 0;
+  // Main thread. Loading the open title failed and said so already.
+  bool loadFailureShown_ = false;
 };
+
+// Loads FileName into Buffer with the notification flags added to Flags;
+// false when an Exception was raised, after showing its message.
+bool LoadTitleFile(const std::string& FileName, TDSoundStreamBuffer* Buffer, DWORD Flags);
 
 // The program's main window while it exists, else null.
 extern TForm1* Form1;

@@ -68,23 +68,24 @@ void TForm1::CreateControls(const TVolumes& volumes) {
                          "Kick - Laufwerksauswahl");
   DirectoryListBox1 = Place(new TDirectoryListBox(volumes, this), "DirectoryListBox1",
                             {16, 64, 153, 81}, "Doppelklick - Verzeichniswechsel");
-  FileListBox1 = Place(new TFileListBox(this), "FileListBox1", {16, 168, 153, 201},
-                       "Doppelklick Übernehmen");
+  FileListBox1 =
+      Place(new TFileListBox(this), "FileListBox1", {16, 168, 153, 201}, "Doppelklick Übernehmen");
   ListBox1 = Place(new QListWidget(this), "ListBox1", {264, 168, 161, 201}, "Titel");
   AddButton = MakeButton(this, "AddButton", {192, 200, 49, 33}, ">>", "Auswahl übernehmen");
   DelButton = MakeButton(this, "DelButton", {192, 256, 49, 33}, "Del", "Eintrag löschen");
-  Button5 = MakeButton(this, "Button5", {312, 16, 65, 33}, "Win-Mixer",
-                       "Startet den Windows-Mixer");
+  Button5 =
+      MakeButton(this, "Button5", {312, 16, 65, 33}, "Win-Mixer", "Startet den Windows-Mixer");
   DelAllButton = MakeButton(this, "DelAllButton", {192, 312, 49, 33}, "Del All", "Liste Löschen");
-  StartButton = MakeGlyphButton(this, "StartButton", {280, 104, 33, 33}, glyphs::Start(),
-                                "Wiedergabe starten");
-  PauseButton = MakeGlyphButton(this, "PauseButton", {312, 104, 33, 33}, glyphs::Pause(), "Pause");
-  StopButton = MakeGlyphButton(this, "StopButton", {344, 104, 33, 33}, glyphs::Stop(),
-                               "Wiedergabe Stoppen");
-  WeiterButton = MakeGlyphButton(this, "WeiterButton", {376, 104, 33, 33}, glyphs::Next(),
-                                 "nächstes Stück");
-  VolumeBar = Place(new QScrollBar(Qt::Horizontal, this), "VolumeBar", {280, 64, 129, 21},
-                    "Lautstärke");
+  StartButton = MakeGlyphButton(this, "StartButton", {280, 104, 33, 33},
+                                glyphs::ButtonIcon(glyphs::Start()), "Wiedergabe starten");
+  PauseButton = MakeGlyphButton(this, "PauseButton", {312, 104, 33, 33},
+                                glyphs::ButtonIcon(glyphs::Pause()), "Pause");
+  StopButton = MakeGlyphButton(this, "StopButton", {344, 104, 33, 33},
+                               glyphs::ButtonIcon(glyphs::Stop()), "Wiedergabe Stoppen");
+  WeiterButton = MakeGlyphButton(this, "WeiterButton", {376, 104, 33, 33},
+                                 glyphs::ButtonIcon(glyphs::Next()), "nächstes Stück");
+  VolumeBar =
+      Place(new QScrollBar(Qt::Horizontal, this), "VolumeBar", {280, 64, 129, 21}, "Lautstärke");
   HelpButton = MakeGlyphButton(this, "HelpButton", {208, 16, 25, 25}, glyphs::Help(), "Über ...");
 
   DriveComboBox1->SetDirList(DirectoryListBox1);
@@ -99,10 +100,9 @@ void TForm1::CreateControls(const TVolumes& volumes) {
   VolumeBar->setPageStep(100);
   VolumeBar->setFocusPolicy(Qt::StrongFocus);  // it takes its place in the tab order
 
-  QWidget* tabOrder[] = {DriveComboBox1, DirectoryListBox1, FileListBox1, ListBox1,
-                         AddButton,      DelButton,         Button5,      DelAllButton,
-                         StartButton,    PauseButton,       StopButton,   WeiterButton,
-                         VolumeBar,      HelpButton};
+  QWidget* tabOrder[] = {DriveComboBox1, DirectoryListBox1, FileListBox1, ListBox1,    AddButton,
+                         DelButton,      Button5,           DelAllButton, StartButton, PauseButton,
+                         StopButton,     WeiterButton,      VolumeBar,    HelpButton};
   for (size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   DriveComboBox1->setFocus();
 }

@@ -24,7 +24,8 @@ void OnQuitSignal(int) {
 
 TQuitSignals::TQuitSignals(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
-  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;  // then the signals keep their default
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    return;  // then the signals keep their default
   notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &TQuitSignals::Drain);
   struct sigaction action {};

@@ -3,9 +3,13 @@
 #include <QProcess>
 
 std::vector<QStringList> DefaultMixerCommands() {
-  return {{"pavucontrol"},   {"pavucontrol-qt"},       {"pwvucontrol"},
-          {"kmix"},          {"gnome-control-center", "sound"},
-          {"xfce4-mixer"},   {"mate-volume-control"}};
+  return {{"pavucontrol"},
+          {"pavucontrol-qt"},
+          {"pwvucontrol"},
+          {"kmix"},
+          {"gnome-control-center", "sound"},
+          {"xfce4-mixer"},
+          {"mate-volume-control"}};
 }
 
 bool StartFirstProgram(const std::vector<QStringList>& commands) {

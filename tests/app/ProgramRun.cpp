@@ -78,8 +78,8 @@ void Child::Signal(int signal) const {
 
 std::optional<int> Child::WaitForExit(std::chrono::milliseconds bound) {
   int status = 0;
-  const bool ended = WaitUntil(
-      [&] { return reaped_ || waitpid(pid_, &status, WNOHANG) == pid_; }, bound);
+  const bool ended =
+      WaitUntil([&] { return reaped_ || waitpid(pid_, &status, WNOHANG) == pid_; }, bound);
   if (!ended) return std::nullopt;
   reaped_ = true;
   return status;
@@ -91,15 +91,13 @@ VirtualDisplay::VirtualDisplay() {
   try {
     // Xvfb writes the number it chose to fd 3 once it accepts clients.
     // -noreset: the short-lived tools connecting and leaving would reset it.
-    pid_ = Spawn({"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1024x768x24",
-                  "-nolisten", "tcp"},
-                 EnvironmentWith({}), [&](posix_spawn_file_actions_t& actions) {
-                   posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-                   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
-                                                    O_WRONLY, 0);
-                   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
-                                                    O_WRONLY, 0);
-                 });
+    pid_ = Spawn(
+        {"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+        EnvironmentWith({}), [&](posix_spawn_file_actions_t& actions) {
+          posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+          posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+          posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        });
   } catch (const std::exception&) {
   }
   close(fds[1]);

@@ -20,7 +20,9 @@
 #include "platform/MessageHook.h"
 
 // Readable failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& texts, std::ostream* out) {
   *out << '[' << texts.join(", ").toStdString() << ']';
 }
@@ -30,8 +32,8 @@ class WindowTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(temp_.isValid());
     root_ = QDir::cleanPath(temp_.path());
-    formerHandler_ = platform::SetMessageHandler(
-        [this](const std::string& text) { messages_.push_back(text); });
+    formerHandler_ =
+        platform::SetMessageHandler([this](const std::string& text) { messages_.push_back(text); });
     StartDir.clear();
   }
 

@@ -29,7 +29,8 @@ TEST_F(BrowsingControlsTest, EnteringRaisesOneChangeOnlyWhenTheFolderChanges) {
   QSignalSpy changes(folders_.get(), &TDirectoryListBox::Changed);
   // The file list already shows the folder when the change is raised.
   QString shownByFileList;
-  QObject::connect(folders_.get(), &TDirectoryListBox::Changed, [&] { shownByFileList = files_->Directory(); });
+  QObject::connect(folders_.get(), &TDirectoryListBox::Changed,
+                   [&] { shownByFileList = files_->Directory(); });
 
   folders_->SetDirectory(Path("a/b/"));  // a trailing separator is not kept
   EXPECT_EQ(folders_->Directory(), Path("a/b"));

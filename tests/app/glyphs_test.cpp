@@ -1,9 +1,9 @@
+#include "app/Glyphs.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QSet>
-
-#include "app/Glyphs.h"
 
 namespace {
 
@@ -32,13 +32,23 @@ TEST(Glyphs, TransportGlyphsAreBlackOnTransparentWithTheirEdgeLines) {
       EXPECT_EQ(image.pixel(15, i), kBlack);
       EXPECT_EQ(image.pixel(i, 15), kBlack);
     }
+    // Disabled, the same shape in grey over a white highlight.
+    const QImage disabled = glyphs::ButtonIcon(glyph)
+                                .pixmap(QSize(16, 16), QIcon::Disabled)
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(OpaqueColours(disabled),
+              (QSet<QRgb>{qRgb(0x80, 0x80, 0x80), qRgb(0xFF, 0xFF, 0xFF)}));
+    EXPECT_EQ(disabled.pixel(15, 15), qRgb(0x80, 0x80, 0x80));
   }
 }
 
 TEST(Glyphs, HelpHasANormalAndAnEmbossedDisabledGlyph) {
   const QIcon help = glyphs::Help();
-  const QImage normal = help.pixmap(QSize(16, 16), QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
-  const QImage disabled = help.pixmap(QSize(16, 16), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage normal =
+      help.pixmap(QSize(16, 16), QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage disabled =
+      help.pixmap(QSize(16, 16), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(normal.size(), QSize(16, 16));
   EXPECT_EQ(qAlpha(normal.pixel(0, 0)), 0);  // olive is see-through
   EXPECT_TRUE(OpaqueColours(normal).contains(kRed));

@@ -61,6 +61,14 @@ class WriteCounter {
   int count_ = 0;
 };
 
+// In sanitizer builds the program checks for leaks at its end; what the
+// libraries under Qt keep is not counted.
+std::string LeakCheckOptions() {
+  const char* options = getenv("LSAN_OPTIONS");
+  return std::string("LSAN_OPTIONS=") + (options ? std::string(options) + ":" : "") +
+         "suppressions=" SONELKA_LSAN_SUPPRESSIONS;
+}
+
 }  // namespace
 
 class ProgramRunTest : public testing::Test {
@@ -85,7 +93,7 @@ class ProgramRunTest : public testing::Test {
     output_ = root_ + "/output-" + std::to_string(++runs_) + ".txt";
     program_.emplace(std::vector<std::string>{programFolder_ + "/sonelka"},
                      EnvironmentWith({"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
-                                      "WAYLAND_DISPLAY="}),
+                                      "WAYLAND_DISPLAY=", LeakCheckOptions()}),
                      output_);
   }
 
@@ -207,7 +215,8 @@ TEST_F(ProgramRunTest, AKilledProgramWritesNothing) {
   const std::optional<int> status = program_->WaitForExit();
   ASSERT_TRUE(status && WIFSIGNALED(*status));
   EXPECT_FALSE(Exists(Ini()));
-  EXPECT_EQ(QDir(QString::fromStdString(programFolder_)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+  EXPECT_EQ(QDir(QString::fromStdString(programFolder_))
+                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
             QStringList{"sonelka"});
 }
 
@@ -224,7 +233,8 @@ TEST_F(ProgramRunTest, BadIniInputDoesNotStopTheStartAndOtherLinesAreKept) {
   };
   const Case cases[] = {
       {"binary garbage", garbage + "\n[LastFile]\n" + pfad + "\n" + garbage + "\n"},
-      {"100 KB line", "[Other]\nkey=" + std::string(100 * 1024, 'x') + "\n[LastFile]\n" + pfad + "\n"},
+      {"100 KB line",
+       "[Other]\nkey=" + std::string(100 * 1024, 'x') + "\n[LastFile]\n" + pfad + "\n"},
       {"lines without =", "[LastFile]\njust words\n" + pfad + "\nmore words\n"},
       {"no final newline", "[Other]\na=1\n[LastFile]\n" + pfad},
   };

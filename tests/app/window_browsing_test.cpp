@@ -112,7 +112,8 @@ TEST_F(WindowTest, EnteringAFolderUpdatesFileListAndStartDir) {
 
 TEST_F(WindowTest, FileListShowsOnlyWavFilesWhateverTheirCase) {
   MakeFolder("music/folder.wav");
-  for (const char* name : {"b.wav", "A.WAV", "c.Wav", "notes.txt", "wav", "x.wav.bak", ".hidden.wav"}) {
+  for (const char* name :
+       {"b.wav", "A.WAV", "c.Wav", "notes.txt", "wav", "x.wav.bak", ".hidden.wav"}) {
     MakeFile(QString("music/") + name);
   }
   ASSERT_TRUE(QFile::link(Path("music/b.wav"), Path("music/link.wav")));

@@ -59,7 +59,8 @@ TEST(MessageBoxText, ACarriageReturnIsOneLineBreak) {
 
 TEST(StandardErrorDisplay, ShowsWhateverAHandlerRaisesAndNothingEscapes) {
   std::vector<std::string> shown;
-  const auto former = platform::SetMessageHandler([&](const std::string& t) { shown.push_back(t); });
+  const auto former =
+      platform::SetMessageHandler([&](const std::string& t) { shown.push_back(t); });
   using platform::qt::RunHandler;
   RunHandler([] { throw EInOutError("Das Verzeichnis /x kann nicht geöffnet werden"); });
   RunHandler([] { throw std::runtime_error("kaputt"); });

@@ -125,16 +125,16 @@ TEST_F(WindowTest, CreationLeavesTheIdleState) {
   EXPECT_EQ(form.StreamBuffer, nullptr);
   EXPECT_TRUE(form.CurrentFile.empty());
 
-  const std::initializer_list<QWidget*> on = {form.DriveComboBox1, form.DirectoryListBox1,
-                                              form.FileListBox1,   form.ListBox1,
-                                              form.AddButton,      form.Button5,
-                                              form.HelpButton};
-  const std::initializer_list<QWidget*> off = {form.DelAllButton, form.DelButton,
-                                               form.StartButton,  form.StopButton,
-                                               form.PauseButton,  form.WeiterButton,
-                                               form.VolumeBar};
-  for (QWidget* control : on) EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-  for (QWidget* control : off) EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+  const std::initializer_list<QWidget*> on = {
+      form.DriveComboBox1, form.DirectoryListBox1, form.FileListBox1, form.ListBox1,
+      form.AddButton,      form.Button5,           form.HelpButton};
+  const std::initializer_list<QWidget*> off = {
+      form.DelAllButton, form.DelButton,    form.StartButton, form.StopButton,
+      form.PauseButton,  form.WeiterButton, form.VolumeBar};
+  for (QWidget* control : on)
+    EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+  for (QWidget* control : off)
+    EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
   EXPECT_EQ(form.VolumeBar->minimum(), 0);
   EXPECT_EQ(form.VolumeBar->maximum(), 2000);
   EXPECT_EQ(form.VolumeBar->singleStep(), 100);
