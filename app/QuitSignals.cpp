@@ -7,6 +7,8 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
+#include "platform/qt/QtMessageBox.h"
+
 namespace {
 
 // The handler may only write: the byte wakes the event loop, which does the rest.
@@ -50,5 +52,5 @@ void TQuitSignals::Drain() {
   char bytes[64];
   while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
   }
-  onSignal_();
+  platform::qt::RunHandler(onSignal_);
 }
