@@ -6,6 +6,7 @@
 #include "app/QelMMP2.h"
 #include "app/QuitSignals.h"
 #include "platform/MessageHook.h"
+#include "platform/Thread.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtSynchronizer.h"
 
@@ -43,6 +44,10 @@ int RunProgram(int argc, char** argv) {
     Form1 = nullptr;
   });
   Form1 = nullptr;  // also when the window could not be made
+  // The window freed its sound set-up; a notification thread still blocked
+  // in a call to the main thread is sent back unserved and ends by itself.
+  synchronizer->Close();
+  platform::WaitForThreadsToEnd(std::chrono::seconds(2));
   platform::qt::RunHandler(SaveStartDir);
   return 0;
 }

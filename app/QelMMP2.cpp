@@ -64,7 +64,7 @@ void SaveStartDir() {
 }
 
 TForm1::TForm1(TVolumes volumes, QWidget* parent)
-    : QWidget(parent), MixerCommands(DefaultMixerCommands()) {
+    : QWidget(parent), TComponent(nullptr), MixerCommands(DefaultMixerCommands()) {
   CreateControls(volumes);
   ConnectHandlers();
   platform::qt::RunHandler([this] { FormCreate(this); });
@@ -81,6 +81,7 @@ void TForm1::ConnectHandlers() {
           [this] { platform::qt::RunHandler([this] { Button5Click(Button5); }); });
   connect(HelpButton, &QPushButton::clicked, this,
           [this] { platform::qt::RunHandler([this] { HelpButtonClick(HelpButton); }); });
+  ConnectPlaylistHandlers();
 }
 
 void TForm1::ShowAndActivate() {
@@ -156,8 +157,7 @@ void TForm1::Button5Click(QObject*) {
 void TForm1::HelpButtonClick(QObject*) { platform::ShowMessage(AboutText); }
 
 void TForm1::FormDestroy(QObject*) {
-  // Freeing the sound set-up belongs here once the window builds one; until
-  // then SoundOpen never becomes true and there is nothing to free.
+  if (IsTrue(SoundOpen)) FreeSound();
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -1,0 +1,113 @@
+// The playlist's and the transport buttons' handlers, and what each leaves
+// enabled. Main thread only.
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "app/FileListBox.h"
+#include "app/QelMMP2.h"
+#include "dsound/DSound.h"
+#include "platform/MessageHook.h"
+#include "platform/qt/QtMessageBox.h"
+#include "sound/TDSoundStreamBuffer.h"
+
+namespace {
+
+// The selected row of a single-selection list, or -1.
+int SelectedRow(const QListWidget* list) {
+  const int row = list->currentRow();
+  return row >= 0 && list->item(row)->isSelected() ? row : -1;
+}
+
+void Enable(std::initializer_list<QWidget*> controls, bool enabled) {
+  for (QWidget* control : controls) control->setEnabled(enabled);
+}
+
+}  // namespace
+
+void TForm1::ConnectPlaylistHandlers() {
+  // Every entry goes through the standard error display: nothing a handler
+  // raises reaches the event loop.
+  const auto bind = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
+    connect(button, &QPushButton::clicked, this,
+            [this, button, handler] { platform::qt::RunHandler([&] { (this->*handler)(button); }); });
+  };
+  bind(StartButton, &TForm1::FileListBox1DblClick);
+  bind(AddButton, &TForm1::AddButtonClick);
+  bind(DelButton, &TForm1::DelButtonClick);
+  bind(DelAllButton, &TForm1::DelAllButtonClick);
+  bind(PauseButton, &TForm1::PauseButtonClick);
+  bind(StopButton, &TForm1::StopButtonClick);
+  bind(WeiterButton, &TForm1::WeiterButtonClick);
+  connect(FileListBox1, &TFileListBox::DblClick, this,
+          [this] { platform::qt::RunHandler([this] { AddButtonClick(FileListBox1); }); });
+  connect(VolumeBar, &QScrollBar::valueChanged, this,
+          [this] { platform::qt::RunHandler([this] { VolumeBarChange(VolumeBar); }); });
+}
+
+void TForm1::FileListBox1DblClick(QObject*) {
+  failuresInARow_ = 0;  // the user asks anew
+  StartPlay();
+  StartButton->setEnabled(false);
+  Enable({StopButton, PauseButton}, true);
+  WeiterButton->setEnabled(ListBox1->count() > 1);
+}
+
+void TForm1::AddButtonClick(QObject*) {
+  const QString file = FileListBox1->FileName();
+  if (file.isEmpty()) return;
+  ListBox1->addItem(file);
+  Enable({DelAllButton, DelButton}, true);
+  const bool playing = IsTrue(SoundOpen) && StreamBuffer->Playing();
+  StartButton->setEnabled(!playing);
+  Enable({StopButton, PauseButton}, playing);
+  WeiterButton->setEnabled(ListBox1->count() > 1);
+}
+
+void TForm1::DelButtonClick(QObject*) {
+  const int row = SelectedRow(ListBox1);
+  if (row < 0 || row >= ListBox1->count()) return;
+  // CurrentIndex stays: the title that plays goes on, even if it is this one.
+  delete ListBox1->takeItem(row);
+  if (ListBox1->count() == 0) {
+    CloseSound();
+    Enable({DelAllButton, DelButton, PauseButton, StopButton}, false);
+  }
+  if (StartButton->isEnabled()) StartButton->setEnabled(ListBox1->count() > 0);
+  if (WeiterButton->isEnabled()) WeiterButton->setEnabled(ListBox1->count() > 1);
+}
+
+void TForm1::DelAllButtonClick(QObject*) {
+  ListBox1->clear();
+  CurrentIndex = 0;
+  CloseSound();
+  Enable({DelButton, DelAllButton, PauseButton, StopButton, StartButton, WeiterButton}, false);
+}
+
+void TForm1::PauseButtonClick(QObject*) {
+  UserStopped = LongTrue;
+  PauseSound();
+  ShowStoppedState();
+}
+
+void TForm1::StopButtonClick(QObject*) {
+  UserStopped = LongTrue;
+  StopSound();
+  ShowStoppedState();
+}
+
+void TForm1::WeiterButtonClick(QObject*) {
+  // UserStopped stays false: the stop notification that follows moves on.
+  StopSound();
+  StartButton->setEnabled(false);
+  Enable({StopButton, PauseButton}, ListBox1->count() > 0);
+  WeiterButton->setEnabled(ListBox1->count() > 1);
+}
+
+void TForm1::VolumeBarChange(QObject*) {
+  if (!VolumeBar->isEnabled()) return;
+  if (!StreamBuffer || !StreamBuffer->BufferObject) return;
+  // Attenuation in hundredths of a decibel: the right end is full level.
+  const HRESULT result =
+      StreamBuffer->BufferObject->SetVolume(VolumeBar->value() - VolumeBar->maximum());
+  if (FAILED(result)) platform::ShowMessage("SetVolume: " + DSoundErrorText(result));
+}

@@ -1,0 +1,91 @@
+// The sound set-up of one title: device, cooperative level, primary format,
+// the stream buffer, and loading the current title with its three
+// notifications. Main thread only.
+#include <QPointer>
+
+#include "app/QelMMP2.h"
+#include "dsound/DSound.h"
+#include "platform/Exception.h"
+#include "platform/MessageHook.h"
+#include "sound/TDSound.h"
+#include "sound/TDSoundStreamBuffer.h"
+
+namespace {
+
+constexpr DWORD kTitleFlags = DSBCAPS_CTRLVOLUME;
+constexpr DWORD kStreamingFlags =
+    DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS;
+constexpr DWORD kCapsSize = 20;
+
+// The last byte of a stretch that ends at `end`; a one-byte buffer has no
+// first half, and its position must not wrap round to the stop marker.
+DWORD LastByteBefore(DWORD end) { return end > 0 ? end - 1 : 0; }
+
+}  // namespace
+
+bool TForm1::InitSound() {
+  if (!DirectSoundInitialize(this)) {
+    platform::ShowMessage("Fehler beim Anlegen des DirectSound-Objekts.");
+    // The device component exists all the same; left standing, it would
+    // make every later attempt fail on the one-device rule.
+    FreeSound();
+    return false;
+  }
+  // The engine keeps this handler beyond the window's life; it must not
+  // reach a destroyed window.
+  OnMaxEventsExceeded = [window = QPointer<TForm1>(this)](platform::TObject* sender) {
+    if (window) window->MaxEventsExceeded(sender);
+  };
+  if (!CheckResult("Setzen der Kooperationsebene",
+                   DSoundObject->SetCooperativeLevel(static_cast<QWidget*>(this), DSSCL_PRIORITY))) {
+    FreeSound();
+    return false;
+  }
+  // A refused primary format only costs a conversion; the title still plays.
+  CheckResult("Primäres Format setzen (unkritisch)", SetPrimaryBufferFormat(2, 16, 44100));
+  CurrentFile.clear();
+  StreamBuffer = new TDSoundStreamBuffer(this);
+  StreamBuffer->OnRestore = [this](platform::TObject* sender) { LoadTitle(sender); };
+  return true;
+}
+
+void TForm1::FreeSound() {
+  DirectSoundFinalize();
+  StreamBuffer = nullptr;  // freed with the device
+}
+
+bool TForm1::CheckResult(const std::string& Context, HRESULT Result) {
+  if (SUCCEEDED(Result)) return true;
+  platform::ShowMessage(FormatDSError(Context, Result));
+  return false;
+}
+
+bool LoadTitleFile(const std::string& FileName, TDSoundStreamBuffer* Buffer, DWORD Flags) {
+  try {
+    Buffer->LoadFromFile(FileName, Flags | kStreamingFlags);
+  } catch (const Exception& e) {
+    platform::ShowMessage(e.Message());
+    return false;
+  }
+  return true;
+}
+
+void TForm1::LoadTitle(platform::TObject*) {
+  if (!LoadTitleFile(CurrentFile, StreamBuffer, kTitleFlags)) {
+    loadFailureShown_ = true;
+    return;
+  }
+  // A file the reader refused leaves no buffer object: nothing to notify.
+  if (!StreamBuffer->BufferObject) return;
+  DSBCAPS caps{};
+  caps.dwSize = kCapsSize;
+  if (FAILED(StreamBuffer->BufferObject->GetCaps(&caps))) return;
+  // The order fixes EventNo: 0 the first half played, 1 the second, 2 the stop.
+  StreamBuffer->AddNotification(LastByteBefore(caps.dwBufferBytes / 2));
+  StreamBuffer->AddNotification(LastByteBefore(caps.dwBufferBytes));
+  StreamBuffer->AddNotification(DSBPN_OFFSETSTOP);
+}
+
+void TForm1::MaxEventsExceeded(platform::TObject*) {
+  platform::ShowMessage("MaxEventsExceeded: LoopSound stopped");
+}

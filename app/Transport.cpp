@@ -1,0 +1,150 @@
+// Opening, starting, pausing, stopping and closing the current title, and
+// the stream buffer's notifications, which refill it and move the playlist
+// on. Main thread only: BufferNotify comes in through the notification
+// thread's synchronized step.
+#include <QFile>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "app/QelMMP2.h"
+#include "dsound/DSound.h"
+#include "platform/Exception.h"
+#include "platform/MessageHook.h"
+#include "sound/TDSoundStreamBuffer.h"
+
+namespace {
+
+enum : std::int32_t { kFirstHalfPlayed = 0, kSecondHalfPlayed = 1, kStopped = 2, kUnexpected = 3 };
+
+std::string EntryPath(const QListWidgetItem* entry) {
+  return QFile::encodeName(entry->text()).toStdString();
+}
+
+}  // namespace
+
+void TForm1::CloseSound() {
+  if (!IsTrue(SoundOpen)) return;
+  SoundOpen = LongFalse;
+  UserStopped = LongFalse;
+  Paused = LongFalse;
+  FreeSound();
+  VolumeBar->setEnabled(false);
+}
+
+void TForm1::OpenTitle() {
+  if (IsTrue(SoundOpen)) CloseSound();
+  if (ListBox1->count() == 0 || CurrentIndex >= ListBox1->count()) return;
+  if (!InitSound()) return;
+  loadFailureShown_ = false;
+  CurrentFile = EntryPath(ListBox1->item(CurrentIndex));
+  ListBox1->setCurrentRow(CurrentIndex);
+  LoadTitle(this);
+  // Also after a failed load: starting it then raises, and the set-up is
+  // closed like that of any other title.
+  StreamBuffer->SetOnNotify([this](platform::TObject* sender) { BufferNotify(sender); });
+  SoundOpen = LongTrue;
+  VolumeBar->setEnabled(true);
+  VolumeBarChange(VolumeBar);
+}
+
+void TForm1::StartPlay() {
+  if (!IsTrue(SoundOpen)) {
+    // Deletions can leave the index past the end of the list; Start then
+    // begins with the first title, as the end of the last title does.
+    if (CurrentIndex >= ListBox1->count()) CurrentIndex = 0;
+    OpenTitle();
+  }
+  if (!IsTrue(SoundOpen)) return;
+  if (!IsTrue(Paused)) StreamBuffer->Rewind();
+  Paused = LongFalse;
+  UserStopped = LongFalse;
+  StreamBuffer->Play(DSBPLAY_LOOPING);
+}
+
+void TForm1::StopSound() {
+  if (IsTrue(SoundOpen)) StreamBuffer->Stop();
+}
+
+void TForm1::PauseSound() {
+  if (!IsTrue(SoundOpen)) return;
+  Paused = LongTrue;
+  StopSound();
+}
+
+void TForm1::BufferNotify(platform::TObject* Sender) {
+  auto* buffer = dynamic_cast<TDSoundStreamBuffer*>(Sender);
+  // Only the open title's buffer has this handler; anything else is stale.
+  if (!buffer || buffer != StreamBuffer || !IsTrue(SoundOpen)) return;
+  switch (buffer->EventNo) {
+    case kFirstHalfPlayed:
+    case kSecondHalfPlayed:
+      try {
+        buffer->LoadNextChunk();
+      } catch (const Exception& e) {
+        // Unrefilled, the buffer would repeat stale sound for ever.
+        if (TitleFailed(e.Message())) AdvanceAndPlay();
+        return;
+      }
+      failuresInARow_ = 0;  // this title streams
+      return;
+    case kStopped:
+      if (IsTrue(UserStopped)) {
+        UserStopped = LongFalse;  // the stop of Stop or Pause
+        return;
+      }
+      // A Stop or Pause followed by Start at once leaves this stop behind
+      // (its event stays signalled until the buffer plays again): the
+      // buffer plays on, and the title is not over.
+      if (buffer->Playing()) return;
+      failuresInARow_ = 0;
+      AdvanceAndPlay();
+      return;
+    case kUnexpected:
+      platform::ShowMessage("EventNo = 3");
+      return;
+    default:
+      platform::ShowMessage("EventNo > 3");
+  }
+}
+
+// After a title end, Next or a title that cannot play: the playlist moves
+// one on (to the first title after the last) and that title starts in a
+// new set-up. Titles that cannot play are passed over, each shown once.
+void TForm1::AdvanceAndPlay() {
+  for (;;) {
+    // Signed: an empty list, and an index at or past the last entry, give 0.
+    const int last = ListBox1->count() - 1;
+    CurrentIndex = CurrentIndex < last ? CurrentIndex + 1 : 0;
+    if (ListBox1->count() <= 0) return;
+    CloseSound();
+    std::string failure;
+    try {
+      StartPlay();
+      // No set-up could be made: the next title would meet the same device.
+      if (!IsTrue(SoundOpen)) ShowStoppedState();
+      return;
+    } catch (const Exception& e) {
+      failure = loadFailureShown_ ? std::string() : e.Message();
+    }
+    if (!TitleFailed(failure)) return;
+  }
+}
+
+// Closes the title that cannot play and shows why (nothing when textToShow
+// is empty: loading has told already). True while other titles are left to
+// try; after a whole round of failures the window is left stopped.
+bool TForm1::TitleFailed(const std::string& textToShow) {
+  CloseSound();
+  if (!textToShow.empty()) platform::ShowMessage(textToShow);
+  if (++failuresInARow_ < ListBox1->count()) return true;
+  failuresInARow_ = 0;
+  ShowStoppedState();
+  return false;
+}
+
+void TForm1::ShowStoppedState() {
+  StartButton->setEnabled(ListBox1->count() > 0);
+  StopButton->setEnabled(false);
+  PauseButton->setEnabled(false);
+  WeiterButton->setEnabled(false);
+}
