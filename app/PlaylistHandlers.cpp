@@ -28,8 +28,9 @@ void TForm1::ConnectPlaylistHandlers() {
   // Every entry goes through the standard error display: nothing a handler
   // raises reaches the event loop.
   const auto bind = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
-    connect(button, &QPushButton::clicked, this,
-            [this, button, handler] { platform::qt::RunHandler([&] { (this->*handler)(button); }); });
+    connect(button, &QPushButton::clicked, this, [this, button, handler] {
+      platform::qt::RunHandler([&] { (this->*handler)(button); });
+    });
   };
   bind(StartButton, &TForm1::FileListBox1DblClick);
   bind(AddButton, &TForm1::AddButtonClick);

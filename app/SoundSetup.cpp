@@ -36,8 +36,9 @@ bool TForm1::InitSound() {
   OnMaxEventsExceeded = [window = QPointer<TForm1>(this)](platform::TObject* sender) {
     if (window) window->MaxEventsExceeded(sender);
   };
-  if (!CheckResult("Setzen der Kooperationsebene",
-                   DSoundObject->SetCooperativeLevel(static_cast<QWidget*>(this), DSSCL_PRIORITY))) {
+  if (!CheckResult(
+          "Setzen der Kooperationsebene",
+          DSoundObject->SetCooperativeLevel(static_cast<QWidget*>(this), DSSCL_PRIORITY))) {
     FreeSound();
     return false;
   }

@@ -8,7 +8,6 @@
 
 using namespace player;
 
-
 TEST_F(PlayerTest, OneTitleRepeatsFromItsBeginningInANewSetUpEachTime) {
   MakeTitle("a.wav", 0.4);
   TForm1& form = OpenPlayer();
@@ -47,8 +46,8 @@ TEST_F(PlayerTest, TitlesPlayInOrderAndTheFirstFollowsTheLast) {
   auto heard = Heard();
   ASSERT_GE(heard.size(), 4u);
   heard.resize(4);
-  EXPECT_EQ(heard, (std::vector<Piece>{Whole("a.wav"), Whole("b.wav"), Whole("c.wav"),
-                                       Whole("a.wav")}));
+  EXPECT_EQ(heard,
+            (std::vector<Piece>{Whole("a.wav"), Whole("b.wav"), Whole("c.wav"), Whole("a.wav")}));
   // What lies between two titles: the half buffer of silence the title's
   // end plays before its buffer stops, rounded up to the clock's 0.1 s
   // slices; the new set-up itself costs no frames here.
@@ -98,8 +97,8 @@ TEST_F(PlayerTest, PauseResumesAtTheSameByteAndStopStartsFromTheBeginning) {
     Press(form.StartButton);
     Play(4.0);
     const std::size_t played = kRate * 13 / 10;
-    const Piece rest = pause ? Part("a.wav", played, Whole("a.wav").frames - played)
-                             : Whole("a.wav");
+    const Piece rest =
+        pause ? Part("a.wav", played, Whole("a.wav").frames - played) : Whole("a.wav");
     auto heard = Heard();
     ASSERT_GE(heard.size(), 3u);
     heard.resize(3);
@@ -127,7 +126,8 @@ TEST_F(PlayerTest, StopOrPauseThenStartAtOnceDoesNotAdvance) {
   EXPECT_TRUE(Playing());
   // Stop, then Start from the first byte; Pause and Start at once resume
   // without a frame lost.
-  EXPECT_EQ(Heard(), (std::vector<Piece>{Part("a.wav", 0, kRate / 2), Part("a.wav", 0, kRate / 2)}));
+  EXPECT_EQ(Heard(),
+            (std::vector<Piece>{Part("a.wav", 0, kRate / 2), Part("a.wav", 0, kRate / 2)}));
 }
 
 TEST_F(PlayerTest, DeletingThePlayingEntryLetsItPlayOnAndTheNextAdvanceUsesThePosition) {
@@ -161,10 +161,11 @@ TEST_F(PlayerTest, DeletingTheLastEntryEndsPlaybackAndDisablesTheControls) {
   Press(form.DelButton);
   EXPECT_FALSE(IsTrue(form.SoundOpen));
   EXPECT_EQ(DSoundComponent, nullptr);
-  for (QWidget* control : {static_cast<QWidget*>(form.StartButton), static_cast<QWidget*>(form.PauseButton),
-                           static_cast<QWidget*>(form.StopButton), static_cast<QWidget*>(form.WeiterButton),
-                           static_cast<QWidget*>(form.DelButton), static_cast<QWidget*>(form.DelAllButton),
-                           static_cast<QWidget*>(form.VolumeBar)}) {
+  for (QWidget* control :
+       {static_cast<QWidget*>(form.StartButton), static_cast<QWidget*>(form.PauseButton),
+        static_cast<QWidget*>(form.StopButton), static_cast<QWidget*>(form.WeiterButton),
+        static_cast<QWidget*>(form.DelButton), static_cast<QWidget*>(form.DelAllButton),
+        static_cast<QWidget*>(form.VolumeBar)}) {
     EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
   }
   Heard();
@@ -238,7 +239,8 @@ TEST_F(PlayerTest, TheVolumeBarSetsTheLevelOfTheOpenTitleOnly) {
   }
   dsound::InjectFault(dsound::Op::SetVolume, DSERR_INVALIDPARAM, 1);
   form.VolumeBar->setValue(100);
-  EXPECT_EQ(messages_, std::vector<std::string>{"SetVolume: " + DSoundErrorText(DSERR_INVALIDPARAM)});
+  EXPECT_EQ(messages_,
+            std::vector<std::string>{"SetVolume: " + DSoundErrorText(DSERR_INVALIDPARAM)});
   EXPECT_EQ(level(), -700) << "a refused level changes nothing";
 }
 
