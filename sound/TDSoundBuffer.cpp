@@ -111,6 +111,7 @@ void TDSoundBuffer::DeleteNotification(std::int32_t index) {
   playing_ = false;
   auto entry = std::move(Notifications[index]);
   Notifications.erase(Notifications.begin() + index);
+  if (entry->Position == DSBPN_OFFSETSTOP) stopOwed_ = false;  // its event goes
   DWORD status = 0;
   StopAndApply(wasPlaying, status);
   CloseHandle(entry->Event);
@@ -149,10 +150,18 @@ void TDSoundBuffer::Stop() {
   // so that the stop notification the device signals is still delivered.
   if (onNotify_ && !Notifications.empty() && Notifications.back()->Position == DSBPN_OFFSETSTOP) {
     playing_ = false;
+    stopOwed_ = true;
   } else {
     SetPlaying(false);
   }
   BufferObject->Stop();
+}
+
+void TDSoundBuffer::NotificationDelivered(std::int32_t index) {
+  if (index >= 0 && static_cast<std::size_t>(index) < Notifications.size() &&
+      Notifications[index]->Position == DSBPN_OFFSETSTOP) {
+    stopOwed_ = false;
+  }
 }
 
 void TDSoundBuffer::FillBufferDesc(DWORD flags, DSBUFFERDESC& desc) {

@@ -41,6 +41,12 @@ class TDSoundBuffer : public platform::TComponent {
 
   HRESULT Play(DWORD flags);  // a failed play raises nothing
   void Stop();
+  // A quiet Stop (stop entry last, handler assigned) owes the handler its
+  // stop notification; the thread keeps waiting on the buffer until it has
+  // delivered it, even when it never saw the buffer playing.
+  bool StopNotificationOwed() const { return stopOwed_; }
+  // The thread's dispatch of entry `index`: the stop entry pays the debt.
+  void NotificationDelivered(std::int32_t index);
 
   // Takes the stream; returns quietly when it is no usable WAV file.
   void LoadFromStream(std::unique_ptr<platform::TStream> stream, DWORD flags);
@@ -64,6 +70,7 @@ class TDSoundBuffer : public platform::TComponent {
   void ReleaseBufferObject();
 
   bool playing_ = false;
+  bool stopOwed_ = false;
   platform::TNotifyEvent onNotify_;
 };
 

@@ -80,7 +80,10 @@ void TDSoundThread::RebuildWaitList() {
   Owners.push_back(this);
   if (!DSoundComponent) return;
   for (TDSoundBuffer* buffer : DSoundComponent->Buffers) {
-    if (!buffer->OnNotify() || !buffer->Playing()) continue;
+    // A buffer stopped before any rebuild saw it playing still owes its
+    // stop notification; its signalled stop event waits for this list.
+    const bool waited = buffer->Playing() || buffer->StopNotificationOwed();
+    if (!buffer->OnNotify() || !waited) continue;
     for (const auto& entry : buffer->Notifications) {
       if (Handles.size() >= MaxHandles) {
         // Copied: the handler may replace the module's handler.
@@ -106,6 +109,7 @@ void TDSoundThread::DispatchNotification() {
   int k = index - 1;
   while (k >= 0 && Owners[k] == buffer) --k;
   buffer->EventNo = index - k - 1;
+  buffer->NotificationDelivered(buffer->EventNo);
   if (!buffer->Playing()) {
     // The rebuild may call OnMaxEventsExceeded, which may free anything.
     dispatchTarget_ = buffer;

@@ -142,6 +142,34 @@ TEST_F(NotificationThread, StopWithTheStopEntryLastDeliversItAfterTheRebuild) {
   EXPECT_EQ(listSizeInHandler, 1u);  // the stopped buffer had left the list
 }
 
+// Stop before the thread has taken the playing buffer into its wait list:
+// the stop notification is owed all the same, however quick the stop was,
+// and a later Play, Stop and wake-up neither lose nor repeat it.
+TEST_F(NotificationThread, AStopBeforeTheFirstRebuildIsStillDeliveredOnce) {
+  auto* buffer = new TDSoundBuffer(owner.get());
+  buffer->LoadFromStream(StreamOf(kTitle), kNotifyFlags);
+  for (DWORD p : {4000u, 8000u, DSBPN_OFFSETSTOP}) buffer->AddNotification(p);
+  buffer->SetOnNotify([this](platform::TObject* sender) {
+    auto* b = static_cast<TDSoundBuffer*>(sender);
+    deliveries.push_back({b, b->EventNo});
+  });
+  Settle();
+  ASSERT_EQ(WaitListSize(), 1u);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    deliveries.clear();
+    ASSERT_EQ(buffer->Play(DSBPLAY_LOOPING), DS_OK);  // the rebuild it asks for waits
+    buffer->Stop();
+    Settle();
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].eventNo, 2);
+    EXPECT_EQ(WaitListSize(), 1u) << "the stopped buffer stays waited on";
+    DSoundComponent->WakeThread();
+    Settle();
+    EXPECT_EQ(deliveries.size(), 1u);
+  }
+}
+
 TEST_F(NotificationThread, StopWithTheStopEntryElsewhereDeliversNothing) {
   for (auto positions : {std::vector<DWORD>{DSBPN_OFFSETSTOP, 4000}, std::vector<DWORD>{4000}}) {
     deliveries.clear();
