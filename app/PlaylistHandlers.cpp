@@ -56,6 +56,10 @@ void TForm1::FileListBox1DblClick(QObject*) {
 void TForm1::AddButtonClick(QObject*) {
   const QString file = FileListBox1->FileName();
   if (file.isEmpty()) return;
+  AddTitle(file);
+}
+
+void TForm1::AddTitle(const QString& file) {
   ListBox1->addItem(file);
   Enable({DelAllButton, DelButton}, true);
   const bool playing = IsTrue(SoundOpen) && StreamBuffer->Playing();

@@ -8,6 +8,8 @@
 
 #include "app/DirectoryListBox.h"
 #include "app/DriveComboBox.h"
+#include "app/PlaylistInfo.h"
+#include "app/PlaylistInput.h"
 #include "app/VolumeMixer.h"
 #include "platform/Exception.h"
 #include "platform/MessageHook.h"
@@ -67,6 +69,8 @@ TForm1::TForm1(TVolumes volumes, QWidget* parent)
     : QWidget(parent), TComponent(nullptr), MixerCommands(DefaultMixerCommands()) {
   CreateControls(volumes);
   ConnectHandlers();
+  playlistInfo_ = std::make_unique<TPlaylistInfo>(ListBox1, CdTotalLabel);
+  playlistInput_ = std::make_unique<TPlaylistInput>(this);
   platform::qt::RunHandler([this] { FormCreate(this); });
 }
 

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class TDriveComboBox;
 class TDirectoryListBox;
 class TFileListBox;
 class TDSoundStreamBuffer;
+class TPlaylistInfo;
+class TPlaylistInput;
 
 // The folder the folder list showed last: a full path, no trailing "/"
 // except for a volume's root; empty when nothing is remembered.
@@ -73,6 +76,8 @@ class TForm1 : public QWidget, public platform::TComponent {
   QPushButton* WeiterButton = nullptr;
   QScrollBar* VolumeBar = nullptr;
   QPushButton* HelpButton = nullptr;
+  // The playlist's total against a CD, right of "Abspielliste".
+  QLabel* CdTotalLabel = nullptr;
 
   std::uint16_t CurrentIndex = 0;
   LongBool DirTracking = LongFalse;  // while true, folder changes are copied to StartDir
@@ -116,12 +121,17 @@ class TForm1 : public QWidget, public platform::TComponent {
   // The playlist's and the transport buttons' handlers (PlaylistHandlers.cpp).
   void FileListBox1DblClick(QObject* Sender);  // the Start button
   void AddButtonClick(QObject* Sender);        // ">>" and the file list's double-click
+  // Appends one title and sets the buttons as ">>" does (also for drops).
+  void AddTitle(const QString& path);
   void DelButtonClick(QObject* Sender);
   void DelAllButtonClick(QObject* Sender);
   void PauseButtonClick(QObject* Sender);
   void StopButtonClick(QObject* Sender);
   void WeiterButtonClick(QObject* Sender);
   void VolumeBarChange(QObject* Sender);
+
+  // What is known of the playlist's titles, and their total against a CD.
+  TPlaylistInfo& PlaylistInfo() { return *playlistInfo_; }
 
  signals:
   // The user (or the system) closed the window.
@@ -149,6 +159,9 @@ class TForm1 : public QWidget, public platform::TComponent {
   int failuresInARow_ = 0;
   // Main thread. Loading the open title failed and said so already.
   bool loadFailureShown_ = false;
+  // Members, not child objects: they go before the controls they watch.
+  std::unique_ptr<TPlaylistInfo> playlistInfo_;
+  std::unique_ptr<TPlaylistInput> playlistInput_;
 };
 
 // Loads FileName into Buffer with the notification flags added to Flags;

@@ -87,6 +87,11 @@ void TForm1::CreateControls(const TVolumes& volumes) {
   VolumeBar =
       Place(new QScrollBar(Qt::Horizontal, this), "VolumeBar", {280, 64, 129, 21}, "Lautstärke");
   HelpButton = MakeGlyphButton(this, "HelpButton", {208, 16, 25, 25}, glyphs::Help(), "Über ...");
+  // From x 330 to the playlist's right edge, so its text ends where the list does.
+  CdTotalLabel = new QLabel(this);
+  CdTotalLabel->setObjectName("CdTotalLabel");
+  CdTotalLabel->setGeometry(330, 152, ListBox1->geometry().right() + 1 - 330, 13);
+  CdTotalLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   DriveComboBox1->SetDirList(DirectoryListBox1);
   DirectoryListBox1->SetFileList(FileListBox1);

@@ -1,0 +1,71 @@
+#include "app/TitleInfo.h"
+
+#include <memory>
+
+#include "platform/Exception.h"
+#include "wave/DXWaveUtils.h"
+
+const char* const kNotAWaveText = "Keine gültige WAV-Datei";
+
+namespace {
+
+TTitleInfo Refused(std::string reason) {
+  TTitleInfo info;
+  info.State = TTitleInfo::TState::Refused;
+  info.Reason = std::move(reason);
+  return info;
+}
+
+std::int64_t CeilDiv(std::int64_t dividend, std::int64_t divisor) {
+  return (dividend + divisor - 1) / divisor;
+}
+
+}  // namespace
+
+bool IsCdAudio(const TTitleInfo& info) {
+  return info.State == TTitleInfo::TState::Known && info.FormatTag == WAVE_FORMAT_PCM &&
+         info.SamplesPerSec == 44100 && info.BitsPerSample == 16 && info.Channels == 2;
+}
+
+TTitleInfo TitleInfoOf(const TWaveFile& wave) {
+  // The reader raises for a rate of 0, so a record it accepted never has one;
+  // the check keeps this function sound for any record.
+  if (!wave.Stream || wave.Format.nSamplesPerSec == 0 || wave.DataSize < 0 ||
+      wave.DataStart + static_cast<std::int64_t>(wave.DataSize) > wave.Stream->Size()) {
+    return Refused(kNotAWaveText);
+  }
+  TTitleInfo info;
+  info.State = TTitleInfo::TState::Known;
+  info.FormatTag = wave.Format.wFormatTag;
+  info.SamplesPerSec = wave.Format.nSamplesPerSec;
+  info.BitsPerSample = wave.Format.wBitsPerSample;
+  info.Channels = wave.Format.nChannels;
+  // CD audio is burnt byte for byte; anything else would be converted, so it
+  // takes its duration, rounded up to whole frames.
+  info.CdFrames = IsCdAudio(info)
+                      ? CeilDiv(wave.DataSize, kCdFrameBytes)
+                      : CeilDiv(std::int64_t{wave.SampleCount} * kCdFramesPerSecond,
+                                info.SamplesPerSec);
+  return info;
+}
+
+TTitleInfo ReadTitleInfo(const std::string& path) noexcept {
+  try {
+    TWaveFile wave;
+    if (!WaveOpen(std::make_unique<platform::TFileStream>(path), wave)) {
+      return Refused(kNotAWaveText);
+    }
+    return TitleInfoOf(wave);
+  } catch (const EInOutError& e) {
+    return Refused(e.Message());  // it cannot be opened: say why
+  } catch (...) {
+    // A broken format header ("Division durch Null") or no memory left.
+    try {
+      return Refused(kNotAWaveText);
+    } catch (...) {
+      TTitleInfo refused;  // no memory even for the reason: refused all the same
+      refused.State = TTitleInfo::TState::Refused;
+      return refused;
+    }
+  }
+}

@@ -1,0 +1,40 @@
+#pragma once
+// What the playlist knows of a title beside its path: its format and what it
+// takes on a CD, learnt from the program's own wave reader. Free of Qt, so
+// that the reading can run on any thread.
+#include <cstdint>
+#include <string>
+
+struct TWaveFile;
+
+// A CD holds 75 frames a second, each of 2352 bytes of 44,100 Hz 16-bit
+// stereo sound.
+constexpr std::int64_t kCdFramesPerSecond = 75;
+constexpr std::int64_t kCdFrameBytes = 2352;
+
+struct TTitleInfo {
+  enum class TState { Pending, Known, Refused };
+  TState State = TState::Pending;
+  std::uint16_t FormatTag = 0;
+  std::uint32_t SamplesPerSec = 0;
+  std::uint16_t BitsPerSample = 0;
+  std::uint16_t Channels = 0;
+  // What the title takes on a CD: whole frames, the last one padded as a
+  // burner pads it. Known titles only.
+  std::int64_t CdFrames = 0;
+  // Why the title was refused, in the window's language.
+  std::string Reason;
+};
+
+bool IsCdAudio(const TTitleInfo& info);
+
+// The figures of a record that WaveOpen accepted. A record whose data
+// reaches past the end of its stream is refused: it would not play through.
+TTitleInfo TitleInfoOf(const TWaveFile& wave);
+
+// Reads the header of the file at path; never raises. Any thread: each call
+// uses a wave record of its own.
+TTitleInfo ReadTitleInfo(const std::string& path) noexcept;
+
+// The German reason for a file the reader refuses.
+extern const char* const kNotAWaveText;
