@@ -1,0 +1,87 @@
+#pragma once
+// What a long run could leak, read from the process itself: threads, open
+// descriptors, live events and resident memory.
+#include <dirent.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/Event.h"
+#include "platform/Thread.h"
+
+namespace soak {
+
+#if defined(__SANITIZE_ADDRESS__)
+// ASan's quarantine holds freed memory back on purpose, so the resident size
+// grows without a leak; LeakSanitizer checks for leaks in that build instead.
+constexpr bool kResidentSizeIsMeaningful = false;
+#else
+constexpr bool kResidentSizeIsMeaningful = true;
+#endif
+
+inline long EntriesIn(const char* folder) {
+  DIR* dir = opendir(folder);
+  if (!dir) return -1;
+  long count = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  closedir(dir);
+  return count;
+}
+
+inline long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+struct Figures {
+  long threads;  // tasks of this process
+  long fds;      // open descriptors (the one reading them included)
+  long events;
+  long residentKb;
+};
+
+inline void Print(const char* when, const Figures& f) {
+  std::printf("[ soak     ] %s: threads=%ld fds=%ld events=%ld rss_kb=%ld\n", when, f.threads,
+              f.fds, f.events, f.residentKb);
+}
+
+// Polls a condition until it holds or a generous bound has passed.
+template <typename Condition>
+bool Eventually(Condition condition, std::chrono::seconds bound = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// Taken while one title plays: the notification threads of the titles
+// before have ended (they end by themselves, just after their last step),
+// so only the current one counts. The task of a thread that has just ended
+// may still be listed for a moment; `atMostThreads` waits that out.
+inline Figures Measure(long atMostThreads = -1) {
+  Eventually([] { return platform::LiveThreadCount() <= 1; });
+  if (atMostThreads >= 0) Eventually([&] { return EntriesIn("/proc/self/task") <= atMostThreads; });
+  return {EntriesIn("/proc/self/task"), EntriesIn("/proc/self/fd"), platform::LiveEventCount(),
+          ResidentKb()};
+}
+
+// A count scaled by SONELKA_SOAK_SCALE (a factor, 1 when unset).
+inline int Scaled(int count) {
+  const char* scale = std::getenv("SONELKA_SOAK_SCALE");
+  const double factor = scale ? std::atof(scale) : 1.0;
+  return factor > 0 ? static_cast<int>(count * factor) : count;
+}
+
+}  // namespace soak

@@ -1,0 +1,80 @@
+// Ten thousand title ends through the real window on the manual output:
+// every title is heard whole and in order, and nothing a title set-up makes
+// (its device, thread, events, open file) outlives it.
+#include <cstdio>
+#include <cstdlib>
+
+#include "PlayerFixture.h"
+#include "soak_process.h"
+
+using namespace player;
+
+namespace {
+
+// Less than half the buffer of a 20 ms title, so that a slice passes at
+// most one notification, as the real output's pace guarantees.
+constexpr std::size_t kSlice = 200;
+constexpr double kTitleSeconds = 0.02;
+
+// A long run could grow by a few bytes a title and hide in malloc's noise;
+// 9,900 titles turn 50 bytes each into ~480 kB, above this allowance for
+// glibc keeping freed chunks and moving its heap top.
+constexpr long kResidentSlackKb = 384;
+
+}  // namespace
+
+class SoakTest : public PlayerTest {};
+
+TEST_F(SoakTest, TenThousandTitleEndsLeaveThreadsFilesEventsAndMemoryAsAfterTheFirstHundred) {
+  const int transitions = soak::Scaled(10000);
+  const std::vector<std::string> names{"a.wav", "b.wav", "c.wav"};
+  for (const auto& name : names) MakeTitle(name, kTitleSeconds);
+  TForm1& form = OpenPlayer();
+  for (const auto& name : names) Add(name);
+  Press(form.StartButton);
+  Settle();
+
+  soak::Figures afterHundred{};
+  std::uint16_t playing = form.CurrentIndex;
+  int slicesOfThisTitle = 0;
+  for (int done = 0; done < transitions;) {
+    output_->Advance(kSlice);
+    Settle();
+    ASSERT_LT(++slicesOfThisTitle, 100) << "no title end after transition " << done;
+    if (form.CurrentIndex == playing) continue;
+    // The next title has been started but not yet mixed: the capture holds
+    // exactly the title that ended.
+    ASSERT_EQ(Heard(), std::vector<Piece>{Whole(names[playing])}) << "transition " << done;
+    ASSERT_EQ(form.CurrentIndex, (playing + 1) % names.size());
+    ASSERT_TRUE(Playing());
+    playing = form.CurrentIndex;
+    slicesOfThisTitle = 0;
+    if (++done == 100) afterHundred = soak::Measure();
+  }
+  const soak::Figures atEnd = soak::Measure(afterHundred.threads);
+  soak::Print("after 100 title ends", afterHundred);
+  soak::Print("at the end", atEnd);
+  EXPECT_EQ(atEnd.threads, afterHundred.threads);
+  EXPECT_EQ(atEnd.fds, afterHundred.fds);
+  EXPECT_EQ(atEnd.events, afterHundred.events);
+  if (soak::kResidentSizeIsMeaningful) {
+    EXPECT_LE(atEnd.residentKb, afterHundred.residentKb + kResidentSlackKb);
+  }
+  EXPECT_TRUE(messages_.empty());
+}
+
+// Next pressed at once after Start, before the engine's thread has taken the
+// new buffer into its wait list: the stop it causes still moves on.
+TEST_F(SoakTest, NextAtOnceAfterStartMovesToTheNextTitle) {
+  MakeTitle("a.wav", 3.0);
+  MakeTitle("b.wav", 0.3);
+  TForm1& form = OpenPlayer();
+  Add("a.wav");
+  Add("b.wav");
+  Press(form.StartButton);
+  Press(form.WeiterButton);  // nothing was served in between
+  Play(0.4);  // b ends after 0.3 s and half a buffer of silence
+  EXPECT_EQ(Heard(), std::vector<Piece>{Whole("b.wav")});
+  EXPECT_EQ(form.CurrentIndex, 1);
+  EXPECT_TRUE(messages_.empty());
+}
