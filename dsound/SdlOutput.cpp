@@ -1,6 +1,7 @@
 #include "dsound/detail/SdlOutput.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace dsound::detail {
 namespace {
@@ -10,9 +11,17 @@ namespace {
 // all of a half buffer (at least 250 ms) to refill: 4096 frames are 93 ms.
 constexpr Uint16 kDeviceFrames = 4096;
 
+// SDL asks PulseAudio (and PipeWire's Pulse server) for a latency of one
+// request, 93 ms, and writes only when the whole request fits: on a busy
+// machine the server then runs dry and inserts silence. A title is not a
+// game, so a quarter second at the server costs nothing and keeps the sound
+// whole. The user's own setting wins.
+void AskTheSoundServerForHeadroom() { setenv("PULSE_LATENCY_MSEC", "250", /*overwrite=*/0); }
+
 }  // namespace
 
 std::unique_ptr<SdlOutput> SdlOutput::Open() {
+  AskTheSoundServerForHeadroom();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   auto bus = std::make_shared<MixBus>();
   SDL_AudioSpec want{};

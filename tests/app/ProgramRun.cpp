@@ -130,7 +130,9 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrid
   }
   for (const std::string& entry : overrides) entries[entry.substr(0, entry.find('='))] = entry;
   std::vector<std::string> env;
-  for (const auto& [name, entry] : entries) env.push_back(entry);
+  for (const auto& [name, entry] : entries) {
+    if (entry.find('=') != std::string::npos) env.push_back(entry);
+  }
   return env;
 }
 

@@ -50,7 +50,8 @@ class VirtualDisplay {
   std::string name_;
 };
 
-// The environment of this process with the given entries replaced or added.
+// The environment of this process with the given entries replaced or added;
+// an entry without "=" (a bare name) removes that variable.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrides);
 
 // Runs a short tool to its end and returns its standard output; nothing
