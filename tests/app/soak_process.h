@@ -34,6 +34,23 @@ inline long EntriesIn(const char* folder) {
   return count;
 }
 
+// Tasks of this process, less the idle workers of Qt's thread pools: those
+// come and go on Qt's own expiry timer, not with anything a title does.
+inline long Threads() {
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return -1;
+  long count = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "Thread (pooled)") ++count;
+  }
+  closedir(dir);
+  return count;
+}
+
 inline long ResidentKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -44,7 +61,7 @@ inline long ResidentKb() {
 }
 
 struct Figures {
-  long threads;  // tasks of this process
+  long threads;  // tasks of this process but Qt's pool workers
   long fds;      // open descriptors (the one reading them included)
   long events;
   long residentKb;
@@ -72,8 +89,8 @@ bool Eventually(Condition condition, std::chrono::seconds bound = std::chrono::s
 // may still be listed for a moment; `atMostThreads` waits that out.
 inline Figures Measure(long atMostThreads = -1) {
   Eventually([] { return platform::LiveThreadCount() <= 1; });
-  if (atMostThreads >= 0) Eventually([&] { return EntriesIn("/proc/self/task") <= atMostThreads; });
-  return {EntriesIn("/proc/self/task"), EntriesIn("/proc/self/fd"), platform::LiveEventCount(),
+  if (atMostThreads >= 0) Eventually([&] { return Threads() <= atMostThreads; });
+  return {Threads(), EntriesIn("/proc/self/fd"), platform::LiveEventCount(),
           ResidentKb()};
 }
 

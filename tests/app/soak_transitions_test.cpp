@@ -3,6 +3,7 @@
 // (its device, thread, events, open file) outlives it.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "PlayerFixture.h"
 #include "soak_process.h"
@@ -23,7 +24,11 @@ constexpr long kResidentSlackKb = 384;
 
 }  // namespace
 
-class SoakTest : public PlayerTest {};
+class SoakTest : public PlayerTest {
+ public:
+  using PlayerTest::Add;  // for the cases' steps
+  using PlayerTest::Press;
+};
 
 TEST_F(SoakTest, TenThousandTitleEndsLeaveThreadsFilesEventsAndMemoryAsAfterTheFirstHundred) {
   const int transitions = soak::Scaled(10000);
@@ -77,4 +82,56 @@ TEST_F(SoakTest, NextAtOnceAfterStartMovesToTheNextTitle) {
   EXPECT_EQ(Heard(), std::vector<Piece>{Whole("b.wav")});
   EXPECT_EQ(form.CurrentIndex, 1);
   EXPECT_TRUE(messages_.empty());
+}
+
+// Next on a title that does not play has no stop notification to ride on:
+// it moves on at once, so the window never sits silent offering only Pause
+// and Stop.
+TEST_F(SoakTest, NextWhileNothingPlaysStartsTheNextTitle) {
+  MakeTitle("a.wav", 3.0);
+  MakeTitle("b.wav", 0.3);
+  WriteMusic("x.wav", "no wave");
+  using Setup = std::function<void(SoakTest&, TForm1&)>;
+  struct Case {
+    const char* what;
+    std::vector<const char*> titles;
+    Setup before;
+    std::vector<std::string> messages;
+  };
+  const std::string refused = "TDSoundBuffer.Play: BufferObject = nil";
+  const Case cases[] = {
+      {"nothing open", {"a.wav", "b.wav"}, [](SoakTest&, TForm1&) {}, {}},
+      {"stopped, then a title added", {"a.wav"},
+       [](SoakTest& t, TForm1& f) {
+         t.Press(f.StartButton);
+         t.Press(f.StopButton);
+         t.Add("b.wav");
+       },
+       {}},
+      {"paused, then a title added", {"a.wav"},
+       [](SoakTest& t, TForm1& f) {
+         t.Press(f.StartButton);
+         t.Press(f.PauseButton);
+         t.Add("b.wav");
+       },
+       {}},
+      {"refused at Start", {"x.wav", "b.wav"},
+       [](SoakTest& t, TForm1& f) { t.Press(f.StartButton); }, {refused}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages_.clear();
+    TForm1& form = OpenPlayer();
+    for (const char* title : c.titles) Add(title);
+    c.before(*this, form);
+    Settle();
+    Heard();
+    Press(form.WeiterButton);
+    Play(0.4);
+    EXPECT_EQ(form.CurrentIndex, 1);
+    EXPECT_EQ(Heard(), std::vector<Piece>{Whole("b.wav")});
+    EXPECT_EQ(messages_, c.messages);
+    EXPECT_FALSE(form.StartButton->isEnabled());
+    form_.reset();
+  }
 }
