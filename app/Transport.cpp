@@ -58,7 +58,10 @@ void TForm1::StartPlay() {
   if (!IsTrue(Paused)) StreamBuffer->Rewind();
   Paused = LongFalse;
   UserStopped = LongFalse;
-  StreamBuffer->Play(DSBPLAY_LOOPING);
+  // A refused play would leave a silent window that shows a playing title;
+  // raised, it is reported and passed over like any title that cannot play.
+  const HRESULT played = StreamBuffer->Play(DSBPLAY_LOOPING);
+  if (FAILED(played)) throw Exception(FormatDSError("Play", played));
 }
 
 void TForm1::StopSound() {

@@ -73,7 +73,8 @@ void TDSoundStreamBuffer::LoadNextChunk() {
   const DWORD half = caps.dwBufferBytes / 2;
   DWORD playCursor = 0;
   DWORD writeCursor = 0;
-  BufferObject->GetCurrentPosition(&playCursor, &writeCursor);
+  // A guessed cursor could send the refill into the half that is playing.
+  CheckDSResult(kRefillContext, BufferObject->GetCurrentPosition(&playCursor, &writeCursor));
   // A cursor standing exactly on Half has finished the first half and is
   // about to play the second, so the first half is the one to refill.
   const DWORD offset = playCursor >= half ? 0 : half;
@@ -103,7 +104,8 @@ void TDSoundStreamBuffer::LoadNextChunk() {
 void TDSoundStreamBuffer::Rewind() {
   if (!BufferObject) return;
   Stop();
-  BufferObject->SetCurrentPosition(0);
+  // A cursor left where it was would start the title part-way through.
+  CheckDSResult("TDSoundStreamBuffer.Rewind", BufferObject->SetCurrentPosition(0));
   WaveRewind(WaveFile);
   LoadBufferData();
   EofCount = 0;

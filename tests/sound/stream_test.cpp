@@ -243,12 +243,32 @@ TEST_F(StreamBuffer, RefillFailuresRaiseWithTheirContext) {
       {dsound::Op::GetCaps, DSERR_GENERIC, "LoadNextChunk: BufferObject = nil or not playing"},
       {dsound::Op::Lock, DSERR_INVALIDCALL, context + DSoundErrorText(DSERR_INVALIDCALL)},
       {dsound::Op::Unlock, DSERR_INVALIDPARAM, context + DSoundErrorText(DSERR_INVALIDPARAM)},
+      // Without the cursor the refill could land in the half that plays.
+      {dsound::Op::GetCurrentPosition, DSERR_BUFFERLOST,
+       context + DSoundErrorText(DSERR_BUFFERLOST)},
   };
   for (const Case& c : cases) {
     dsound::InjectFault(c.op, c.code, 1);
     EXPECT_EQ(messageOf(), c.message);
   }
   EXPECT_EQ(messageOf(), "(no exception)");  // a stopped buffer may be refilled
+}
+
+// A rewind whose cursor stays put would start the title part-way through.
+TEST_F(StreamBuffer, ARewindThatCannotMoveTheCursorRaises) {
+  Open({"rewind", 2, 16, 705600});
+  ASSERT_EQ(buffer->Play(DSBPLAY_LOOPING), DS_OK);
+  Play(22050);
+  dsound::InjectFault(dsound::Op::SetCurrentPosition, DSERR_GENERIC, 1);
+  try {
+    buffer->Rewind();
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "TDSoundStreamBuffer.Rewind: " + DSoundErrorText(DSERR_GENERIC));
+  }
+  EXPECT_FALSE(buffer->Playing());
+  buffer->Rewind();
+  EXPECT_EQ(Cursor(), 0u);
 }
 
 // How many of this process's descriptors are open on the file.
