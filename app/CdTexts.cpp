@@ -6,7 +6,10 @@
 namespace {
 
 // German digit groups, as in "44.100 Hz", whatever the user's locale.
-QString Grouped(std::int64_t number) { return QLocale(QLocale::German).toString(number); }
+QString Grouped(std::int64_t number) {
+  static const QLocale german(QLocale::German);
+  return german.toString(number);
+}
 
 QString ChannelsText(int channels) {
   if (channels == 1) return "Mono";

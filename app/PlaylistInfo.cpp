@@ -102,7 +102,11 @@ void TPlaylistInfo::ShowTotal() {
   const TCdTotal& total = total_;
   totalLabel_->setText(CdTotalText(total));
   totalLabel_->setToolTip(CdTotalToolTip(total));
+  // A new palette reaches the label through events and a repaint: only on
+  // a change.
+  if (IsTooLong(total) == shownTooLong_) return;
+  shownTooLong_ = IsTooLong(total);
   QPalette palette;  // nothing set: the window's own colours
-  if (IsTooLong(total)) palette.setColor(QPalette::WindowText, WarningColour());
+  if (shownTooLong_) palette.setColor(QPalette::WindowText, WarningColour());
   totalLabel_->setPalette(palette);
 }

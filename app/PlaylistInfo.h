@@ -62,6 +62,7 @@ class TPlaylistInfo : public QObject {
   std::unordered_map<std::uint64_t, Entry> entries_;  // main thread
   std::uint64_t nextId_ = 1;                          // main thread
   TCdTotal total_;                                    // main thread; over entries_
+  bool shownTooLong_ = false;                         // main thread; the label is marked
   Reader reader_;                                     // main thread; copied into each read
   std::atomic<int> readsInFlight_{0};
   // Last member: destroyed first, so its destructor's wait ends every read

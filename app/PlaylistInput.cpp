@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <algorithm>
 
 #include "app/FileListBox.h"
 #include "app/QelMMP2.h"
@@ -17,17 +19,35 @@ bool IsEnter(const QKeyEvent* key) {
   return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
+// The mask as the file list applies it: the whole name, without regard to
+// case. Built once a drop: building it costs more than matching.
+QRegularExpression MaskPattern(const QString& mask) {
+  return QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive);
+}
+
+// The path of a dropped title, or "" for anything else.
+QString TitlePath(const QUrl& url, const QRegularExpression& mask) {
+  if (!url.isLocalFile()) return {};
+  const QFileInfo file(url.toLocalFile());
+  if (!mask.match(file.fileName()).hasMatch() || !file.isFile()) return {};
+  // The form the file list gives: no "." or "..", no doubled "/".
+  return QDir::cleanPath(file.absoluteFilePath());
+}
+
+bool HasTitle(const QList<QUrl>& urls, const QString& mask) {
+  const QRegularExpression pattern = MaskPattern(mask);
+  return std::any_of(urls.begin(), urls.end(),
+                     [&](const QUrl& url) { return !TitlePath(url, pattern).isEmpty(); });
+}
+
 }  // namespace
 
 QStringList DroppedTitles(const QList<QUrl>& urls, const QString& mask) {
+  const QRegularExpression pattern = MaskPattern(mask);
   QStringList titles;
   for (const QUrl& url : urls) {
-    if (!url.isLocalFile()) continue;
-    const QFileInfo file(url.toLocalFile());
-    if (file.isFile() && QDir::match(mask, file.fileName())) {
-      // The form the file list gives: no "." or "..", no doubled "/".
-      titles << QDir::cleanPath(file.absoluteFilePath());
-    }
+    const QString path = TitlePath(url, pattern);
+    if (!path.isEmpty()) titles << path;
   }
   return titles;
 }
@@ -68,9 +88,8 @@ bool TPlaylistInput::PlaylistDrop(QEvent* event) {
   switch (event->type()) {
     case QEvent::DragEnter:
       // Looked at once: a drag of many files is not stat'ed at every move.
-      dragHasTitles_ = !DroppedTitles(static_cast<QDropEvent*>(event)->mimeData()->urls(),
-                                      form_->FileListBox1->Mask())
-                            .isEmpty();
+      dragHasTitles_ = HasTitle(static_cast<QDropEvent*>(event)->mimeData()->urls(),
+                                form_->FileListBox1->Mask());
       [[fallthrough]];
     case QEvent::DragMove: {
       auto* drag = static_cast<QDropEvent*>(event);

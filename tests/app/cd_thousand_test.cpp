@@ -25,13 +25,10 @@ TEST_F(CdWindowTest, AThousandTitlesAreReadWhileTheWindowStaysResponsive) {
   // fires whenever the loop is free.
   QElapsedTimer sinceTick;
   qint64 longestStall = 0;
-  int ticks = 0;
   QTimer ticker;
   ticker.setInterval(0);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    longestStall = std::max(longestStall, sinceTick.restart());
-    ++ticks;
-  });
+  QObject::connect(&ticker, &QTimer::timeout,
+                   [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
 
   QElapsedTimer clock;
   clock.start();
@@ -50,9 +47,9 @@ TEST_F(CdWindowTest, AThousandTitlesAreReadWhileTheWindowStaysResponsive) {
   }
   EXPECT_EQ(TotalText(), "16:40 / 74:00");
   std::printf(
-      "[ figures  ] %d titles: drop handled in %lld ms, every tooltip known after %lld ms; "
-      "event loop turned %d times meanwhile, longest stall %lld ms\n",
-      kTitles, static_cast<long long>(dropMs), static_cast<long long>(knownMs), ticks,
+      "[ figures  ] %d titles: drop handled in %lld ms, every tooltip known after %lld ms, "
+      "longest the event loop stood still after the drop %lld ms\n",
+      kTitles, static_cast<long long>(dropMs), static_cast<long long>(knownMs),
       static_cast<long long>(longestStall));
 }
 
