@@ -1,4 +1,5 @@
 // The sound buffer: loading, notifications, play and stop, and its failures.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,20 @@ TEST_F(SoundBuffer, ALostBufferIsRestoredOrHandedToOnRestore) {
   buffer->Stop();
   InjectFault(Op::Play, DSERR_INVALIDCALL, 1);
   EXPECT_EQ(buffer->Play(0), DSERR_INVALIDCALL);
+  EXPECT_FALSE(buffer->Playing());
+}
+
+TEST_F(SoundBuffer, AStopTheDeviceRefusesLeavesTheBufferPlaying) {
+  Load();
+  ASSERT_EQ(buffer->Play(DSBPLAY_LOOPING), DS_OK);
+  dsound::InjectFault(dsound::Op::Stop, DSERR_GENERIC, 1);
+  buffer->Stop();
+  EXPECT_TRUE(buffer->Playing());  // as it is heard
+  output->TakeCaptured();
+  Play(4410);
+  const auto heard = output->TakeCaptured();
+  EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](std::int16_t s) { return s != 0; }));
+  buffer->Stop();
   EXPECT_FALSE(buffer->Playing());
 }
 
