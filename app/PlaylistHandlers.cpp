@@ -102,15 +102,17 @@ void TForm1::StopButtonClick(QObject*) {
 
 void TForm1::WeiterButtonClick(QObject*) {
   // UserStopped stays false: the stop notification that follows moves on.
-  // A title that does not play (stopped, paused, refused, or none open)
-  // sends no such notification; waiting for one would leave a silent
-  // window offering only Pause and Stop, so it moves on at once.
-  const bool playing = IsTrue(SoundOpen) && StreamBuffer->Playing();
-  if (playing) StopSound();
+  // A title that does not play (stopped, paused, refused, or none open), or
+  // plays without its notifications, sends no such notification; waiting
+  // for one would leave the window stuck offering only Pause and Stop, so
+  // it moves on at once.
+  const bool notifiedOn = IsTrue(SoundOpen) && StreamBuffer->Playing() &&
+                          !StreamBuffer->Notifications.empty();
+  if (notifiedOn) StopSound();
   StartButton->setEnabled(false);
   Enable({StopButton, PauseButton}, ListBox1->count() > 0);
   WeiterButton->setEnabled(ListBox1->count() > 1);
-  if (playing || ListBox1->count() == 0) return;
+  if (notifiedOn || ListBox1->count() == 0) return;
   failuresInARow_ = 0;  // the user asks anew
   AdvanceAndPlay();
 }

@@ -82,9 +82,12 @@ void TForm1::LoadTitle(platform::TObject*) {
   caps.dwSize = kCapsSize;
   if (FAILED(StreamBuffer->BufferObject->GetCaps(&caps))) return;
   // The order fixes EventNo: 0 the first half played, 1 the second, 2 the stop.
-  StreamBuffer->AddNotification(LastByteBefore(caps.dwBufferBytes / 2));
-  StreamBuffer->AddNotification(LastByteBefore(caps.dwBufferBytes));
-  StreamBuffer->AddNotification(DSBPN_OFFSETSTOP);
+  const bool armed = StreamBuffer->AddNotification(LastByteBefore(caps.dwBufferBytes / 2)) >= 0 &&
+                     StreamBuffer->AddNotification(LastByteBefore(caps.dwBufferBytes)) >= 0 &&
+                     StreamBuffer->AddNotification(DSBPN_OFFSETSTOP) >= 0;
+  // With one missing the others' EventNo would shift, and the stop would be
+  // taken for a refill: the title plays without any, as without its caps.
+  if (!armed) StreamBuffer->ClearNotification();
 }
 
 void TForm1::MaxEventsExceeded(platform::TObject*) {

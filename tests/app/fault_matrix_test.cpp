@@ -22,7 +22,7 @@ namespace {
 
 using Messages = std::vector<std::string>;
 
-enum class Phase { Start, Streaming, Pause, Stop, Next, TitleEnd };
+enum class Phase { Start, StartThenNext, Streaming, Pause, Stop, Next, TitleEnd };
 enum class Then { PlaysOn, UserStartsAnew };
 
 struct Row {
@@ -40,6 +40,7 @@ const std::vector<HRESULT> kCommonCodes{DSERR_BUFFERLOST, DSERR_OUTOFMEMORY, DSE
 const char* PhaseName(Phase phase) {
   switch (phase) {
     case Phase::Start: return "start";
+    case Phase::StartThenNext: return "start, then next";
     case Phase::Streaming: return "streaming";
     case Phase::Pause: return "pause";
     case Phase::Stop: return "stop";
@@ -51,6 +52,9 @@ const char* PhaseName(Phase phase) {
 
 auto Nothing() {
   return [](const std::string&) { return Messages{}; };
+}
+auto Message() {
+  return [](const std::string& text) { return Messages{text}; };
 }
 auto Fixed(Messages messages) {
   return [messages](const std::string&) { return messages; };
@@ -89,6 +93,13 @@ const Row kRows[] = {
      {DSERR_OUTOFMEMORY, DSERR_INVALIDPARAM, DSERR_GENERIC, DSERR_NODRIVER}},
     // A lost buffer is restored and played on, without a word.
     {Op::Play, Phase::Start, Nothing(), Then::PlaysOn, {DSERR_BUFFERLOST}},
+    // Not restored: the title is loaded anew and played, without a word.
+    {Op::Restore, Phase::Start, Nothing(), Then::PlaysOn},
+    // Without all three notifications a title is never refilled nor moves on
+    // by itself; Next moves on from it.
+    {Op::QueryInterface, Phase::Start, Message(), Then::UserStartsAnew},
+    {Op::QueryInterface, Phase::StartThenNext, Message(), Then::PlaysOn},
+    {Op::GetCaps, Phase::StartThenNext, Nothing(), Then::PlaysOn},
     {Op::SetVolume, Phase::Start, Context("SetVolume"), Then::PlaysOn},
     // The refills.
     {Op::GetCaps, Phase::Streaming, Fixed({"LoadNextChunk: BufferObject = nil or not playing"}),
@@ -124,7 +135,11 @@ class FaultMatrixTest : public PlayerTest {
     MakeTitle("b.wav", 0.3);
   }
 
-  void Inject(const Row& row, HRESULT code) { dsound::InjectFault(row.op, code, 1); }
+  void Inject(const Row& row, HRESULT code) {
+    dsound::InjectFault(row.op, code, 1);
+    // Restore is only asked for a buffer that was lost.
+    if (row.op == Op::Restore) dsound::InjectFault(Op::Play, DSERR_BUFFERLOST, 1);
+  }
 
   // Drives the phase, with the fault set at its moment.
   void RunPhase(const Row& row, HRESULT code) {
@@ -133,6 +148,13 @@ class FaultMatrixTest : public PlayerTest {
       case Phase::Start:
         Inject(row, code);
         form.StartButton->click();
+        Play(0.2);
+        break;
+      case Phase::StartThenNext:
+        Inject(row, code);
+        form.StartButton->click();
+        Play(0.3);
+        form.WeiterButton->click();
         Play(0.2);
         break;
       case Phase::Streaming:
