@@ -79,8 +79,7 @@ bool IsTooLong(const TCdTotal& total) { return total.Frames > kCd80Frames; }
 
 QString CdTotalText(const TCdTotal& total) {
   const std::int64_t disc = total.Frames > kCd74Frames ? kCd80Frames : kCd74Frames;
-  return MinutesText(SecondsUp(total.Frames)) + " / " +
-         MinutesText(disc / kCdFramesPerSecond);
+  return MinutesText(SecondsUp(total.Frames)) + " / " + MinutesText(disc / kCdFramesPerSecond);
 }
 
 QString CdTotalToolTip(const TCdTotal& total) {

@@ -39,9 +39,15 @@ TTitleInfo TPlaylistInfo::InfoOf(const QListWidgetItem* entry) const {
 // Adds or takes away what one entry counts for.
 void TPlaylistInfo::Count(const TTitleInfo& info, int sign) {
   switch (info.State) {
-    case TTitleInfo::TState::Pending: total_.Pending += sign; break;
-    case TTitleInfo::TState::Refused: total_.Refused += sign; break;
-    case TTitleInfo::TState::Known: total_.Frames += sign * info.CdFrames; break;
+    case TTitleInfo::TState::Pending:
+      total_.Pending += sign;
+      break;
+    case TTitleInfo::TState::Refused:
+      total_.Refused += sign;
+      break;
+    case TTitleInfo::TState::Known:
+      total_.Frames += sign * info.CdFrames;
+      break;
   }
 }
 
@@ -76,7 +82,8 @@ void TPlaylistInfo::StartRead(std::uint64_t id, const QString& path) {
       const TTitleInfo info = reader(file);
       // Posted, not called: the entry lives in the main thread. The
       // destructor waits for this task, so `this` is alive while it posts.
-      QMetaObject::invokeMethod(this, [this, id, info] { Learnt(id, info); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, id, info] { Learnt(id, info); }, Qt::QueuedConnection);
     } catch (...) {
     }
     --readsInFlight_;

@@ -114,8 +114,8 @@ class CdWindowTest : public WindowTest {
   // generous bound.
   bool WaitForReads() {
     TPlaylistInfo& info = form_->PlaylistInfo();
-    return QTest::qWaitFor(
-        [&] { return info.ReadsInFlight() == 0 && info.Total().Pending == 0; }, 30000);
+    return QTest::qWaitFor([&] { return info.ReadsInFlight() == 0 && info.Total().Pending == 0; },
+                           30000);
   }
 
   QStringList Entries() const {

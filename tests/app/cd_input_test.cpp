@@ -17,8 +17,8 @@ void PrintTo(const Enabled& e, std::ostream* out) {
        << e.weiter << " del " << e.del << " delAll " << e.delAll;
 }
 Enabled EnabledOf(const TForm1& f) {
-  return {f.StartButton->isEnabled(), f.PauseButton->isEnabled(), f.StopButton->isEnabled(),
-          f.WeiterButton->isEnabled(), f.DelButton->isEnabled(),  f.DelAllButton->isEnabled()};
+  return {f.StartButton->isEnabled(),  f.PauseButton->isEnabled(), f.StopButton->isEnabled(),
+          f.WeiterButton->isEnabled(), f.DelButton->isEnabled(),   f.DelAllButton->isEnabled()};
 }
 // After Add of a title while nothing plays, with one title or more.
 constexpr Enabled kAddedOne{true, false, false, false, true, true};

@@ -18,21 +18,25 @@ struct TitleCase {
   std::int64_t cdFrames;  // what the title takes on a CD; 0 when refused
 };
 
+constexpr Format kMono8{22050, 8, 1};
+constexpr Format kDat{48000, 16, 2};
+constexpr Format kMono16{44100, 16, 1};
+
 const TitleCase kTitles[] = {
     {"cd.wav", kCdAudio, 205 * 176400, -1, "3:25, 44.100 Hz, 16 Bit, Stereo", false, 205 * kSecond},
     // A burner pads the last frame: four bytes more take a whole frame.
     {"padded.wav", kCdAudio, 10 * 2352 + 4, -1, "0:01, 44.100 Hz, 16 Bit, Stereo", false, 11},
-    {"mono8.wav", {22050, 8, 1}, 2 * 22050, -1,
-     "0:02, Kein CD-Audio-Format: 22.050 Hz, 8 Bit, Mono", true, 2 * kSecond},
+    {"mono8.wav", kMono8, 2 * 22050, -1, "0:02, Kein CD-Audio-Format: 22.050 Hz, 8 Bit, Mono", true,
+     2 * kSecond},
     // 1.5 s at 48 kHz are 112.5 frames, rounded up.
-    {"dat.wav", {48000, 16, 2}, 72000 * 4, -1,
-     "0:02, Kein CD-Audio-Format: 48.000 Hz, 16 Bit, Stereo", true, 113},
-    {"mono16.wav", {44100, 16, 1}, 44100 * 2, -1,
-     "0:01, Kein CD-Audio-Format: 44.100 Hz, 16 Bit, Mono", true, kSecond},
+    {"dat.wav", kDat, 72000 * 4, -1, "0:02, Kein CD-Audio-Format: 48.000 Hz, 16 Bit, Stereo", true,
+     113},
+    {"mono16.wav", kMono16, 44100 * 2, -1, "0:01, Kein CD-Audio-Format: 44.100 Hz, 16 Bit, Mono",
+     true, kSecond},
     {"74min.wav", kCdAudio, 74 * 60 * 176400, -1, "74:00, 44.100 Hz, 16 Bit, Stereo", false,
      74 * 60 * kSecond},
-    {"74min1.wav", kCdAudio, (74 * 60 + 1) * 176400, -1, "74:01, 44.100 Hz, 16 Bit, Stereo",
-     false, (74 * 60 + 1) * kSecond},
+    {"74min1.wav", kCdAudio, (74 * 60 + 1) * 176400, -1, "74:01, 44.100 Hz, 16 Bit, Stereo", false,
+     (74 * 60 + 1) * kSecond},
     // The header promises more sound than the file holds.
     {"cut.wav", kCdAudio, 100 * 2352, 44 + 50 * 2352, "Keine gültige WAV-Datei", true, 0},
 };

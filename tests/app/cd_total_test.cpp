@@ -57,7 +57,7 @@ TEST_F(CdWindowTest, TheTotalFollowsAddDelAndDelAll) {
 
 TEST_F(CdWindowTest, TheTotalsToolTipGivesFramesAndWhatIsLeftOnEitherDisc) {
   WriteCdTitle("a.wav", 61 * kMinute + 25 * 75 + 1);  // 61:25 and one frame
-  WriteTitle("bad.wav", kCdAudio, 0, 20);              // refused: not counted
+  WriteTitle("bad.wav", kCdAudio, 0, 20);             // refused: not counted
   WriteCdTitle("b.wav", 15 * kMinute);
   TForm1& form = Open();
   Add("a.wav");
