@@ -1,4 +1,6 @@
 // The sound buffer: loading, notifications, play and stop, and its failures.
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -254,7 +256,8 @@ TEST_F(SoundBuffer, LoadFailuresCarryTheirContext) {
 }
 
 TEST_F(SoundBuffer, LoadFromFileReadsEverythingAndClosesTheFile) {
-  const std::string path = ::testing::TempDir() + "sonelka_plain.wav";
+  const std::string path =
+      ::testing::TempDir() + "sonelka_plain_" + std::to_string(getpid()) + ".wav";
   {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);

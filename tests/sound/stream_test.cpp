@@ -44,7 +44,8 @@ class StreamBuffer : public EngineTest {
   // Loads the title from a file and sets the three notifications.
   void Open(const Title& title) {
     data = Samples(title.dataBytes);
-    path = ::testing::TempDir() + "sonelka_" + title.name + ".wav";
+    // One file per process: ctest runs the cases of a title side by side.
+    path = ::testing::TempDir() + "sonelka_" + title.name + "_" + std::to_string(getpid()) + ".wav";
     const Bytes file = Wav(title.channels, title.bits, 44100, data);
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
