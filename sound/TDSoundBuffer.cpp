@@ -146,16 +146,21 @@ HRESULT TDSoundBuffer::Play(DWORD flags) {
 void TDSoundBuffer::Stop() {
   if (!playing_) return;
   if (!BufferObject) RaiseNoBufferObject("Stop");
-  // A buffer the device could not stop is still heard; called stopped, it
-  // would no longer be refilled, and no stop notification would ever come.
-  if (FAILED(BufferObject->Stop())) return;
   // With the stop entry last the thread must keep waiting on our events,
-  // so that the stop notification the device signalled is still delivered.
+  // so that the stop notification the device signals is still delivered.
+  // Otherwise the wake-up goes out before the device stops, so the thread
+  // rebuilds first and drops our events, stop entry included.
   if (onNotify_ && !Notifications.empty() && Notifications.back()->Position == DSBPN_OFFSETSTOP) {
     playing_ = false;
     stopOwed_ = true;
   } else {
     SetPlaying(false);
+  }
+  if (FAILED(BufferObject->Stop())) {
+    // Still heard: called stopped, it would no longer be refilled, and no
+    // stop notification would ever come.
+    stopOwed_ = false;
+    SetPlaying(true);
   }
 }
 
