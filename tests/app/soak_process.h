@@ -2,6 +2,7 @@
 // What a long run could leak, read from the process itself: threads, open
 // descriptors, live events and resident memory.
 #include <dirent.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -51,6 +52,23 @@ inline long Threads() {
   return count;
 }
 
+// What each open descriptor refers to, one a line: which one came or went.
+inline std::string DescriptorTargets() {
+  std::string targets;
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return targets;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    char target[512];
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    targets += std::string(entry->d_name) + " -> " +
+               (length > 0 ? std::string(target, length) : std::string("?")) + "\n";
+  }
+  closedir(dir);
+  return targets;
+}
+
 inline long ResidentKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -60,9 +78,21 @@ inline long ResidentKb() {
   return -1;
 }
 
+// Open descriptors but eventfds (the one reading them included). Our
+// events are counted by LiveEventCount; other eventfds belong to Qt's
+// event loops, pool workers' too, which come and go with those workers.
+inline long Descriptors() {
+  long count = 0;
+  std::string targets = DescriptorTargets();
+  for (std::size_t at = 0; (at = targets.find('\n', at)) != std::string::npos; ++at) ++count;
+  std::size_t events = 0;
+  for (std::size_t at = 0; (at = targets.find("[eventfd]", at)) != std::string::npos; ++at) ++events;
+  return count - static_cast<long>(events);
+}
+
 struct Figures {
   long threads;  // tasks of this process but Qt's pool workers
-  long fds;      // open descriptors (the one reading them included)
+  long fds;      // open descriptors but eventfds
   long events;
   long residentKb;
 };
@@ -90,7 +120,7 @@ bool Eventually(Condition condition, std::chrono::seconds bound = std::chrono::s
 inline Figures Measure(long atMostThreads = -1) {
   Eventually([] { return platform::LiveThreadCount() <= 1; });
   if (atMostThreads >= 0) Eventually([&] { return Threads() <= atMostThreads; });
-  return {Threads(), EntriesIn("/proc/self/fd"), platform::LiveEventCount(),
+  return {Threads(), Descriptors(), platform::LiveEventCount(),
           ResidentKb()};
 }
 

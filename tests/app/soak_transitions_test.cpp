@@ -40,6 +40,7 @@ TEST_F(SoakTest, TenThousandTitleEndsLeaveThreadsFilesEventsAndMemoryAsAfterTheF
   Settle();
 
   soak::Figures afterHundred{};
+  std::string descriptorsAfterHundred;
   std::uint16_t playing = form.CurrentIndex;
   int slicesOfThisTitle = 0;
   for (int done = 0; done < transitions;) {
@@ -54,13 +55,17 @@ TEST_F(SoakTest, TenThousandTitleEndsLeaveThreadsFilesEventsAndMemoryAsAfterTheF
     ASSERT_TRUE(Playing());
     playing = form.CurrentIndex;
     slicesOfThisTitle = 0;
-    if (++done == 100) afterHundred = soak::Measure();
+    if (++done == 100) {
+      afterHundred = soak::Measure();
+      descriptorsAfterHundred = soak::DescriptorTargets();
+    }
   }
   const soak::Figures atEnd = soak::Measure(afterHundred.threads);
   soak::Print("after 100 title ends", afterHundred);
   soak::Print("at the end", atEnd);
   EXPECT_EQ(atEnd.threads, afterHundred.threads);
-  EXPECT_EQ(atEnd.fds, afterHundred.fds);
+  EXPECT_EQ(atEnd.fds, afterHundred.fds)
+      << "after 100:\n" << descriptorsAfterHundred << "at the end:\n" << soak::DescriptorTargets();
   EXPECT_EQ(atEnd.events, afterHundred.events);
   if (soak::kResidentSizeIsMeaningful) {
     EXPECT_LE(atEnd.residentKb, afterHundred.residentKb + kResidentSlackKb);
