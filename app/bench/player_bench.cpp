@@ -137,7 +137,14 @@ int PlayCpu(const QString& dir) {
   const double cpuBefore = CpuMs();
   form->StartButton->click();
   RunFor(kSeconds);
-  std::printf("play_cpu_ms_per_s=%.2f\n", (CpuMs() - cpuBefore) / kSeconds);
+  const double cpuMs = CpuMs() - cpuBefore;
+  // The refills have read all but the last buffer's worth: it streamed.
+  const TWaveFile& wave = form->StreamBuffer->WaveFile;
+  std::fprintf(stderr, "cpu: playing %d, %.1f s of the title read\n",
+               form->StreamBuffer->Playing() ? 1 : 0,
+               wave.Stream ? (wave.Stream->Position() - wave.DataStart) / double(kRate * kFrameBytes)
+                           : -1.0);
+  std::printf("play_cpu_ms_per_s=%.2f\n", cpuMs / kSeconds);
   form.reset();
   synchronizer->Close();
   return 0;
