@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 
 namespace platform {
@@ -221,66 +222,6 @@ void SetEntry(std::vector<std::string>& lines, const std::string& section, const
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, entry + lineBreak);
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// A link is followed, so the rename replaces the file it names and not the link.
-std::optional<std::string> ResolveTarget(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (!::realpath(path.c_str(), resolved)) return std::nullopt;
-  return std::string(resolved);
-}
-
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Opens a fresh file beside target; mode 0666 lets the umask decide, as for
-// any new file.
-int CreateTempBeside(const std::string& target, std::string& tempPath) {
-  static std::atomic<unsigned> counter{0};
-  std::size_t slash = target.rfind('/');
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string folder = FolderOf(target);
-  if (folder != "/") folder += '/';
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = folder + '.' + base + ".tmp" + std::to_string(::getpid()) + '.' +
-               std::to_string(counter.fetch_add(1));
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// Readers see the old file or the new one, never a half-written one.
-bool ReplaceFile(const std::string& path, const std::string& text) {
-  auto target = ResolveTarget(path);
-  if (!target) return false;
-  struct stat old {};
-  bool existed = ::stat(target->c_str(), &old) == 0;
-  std::string tempPath;
-  int fd = CreateTempBeside(*target, tempPath);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, text) && (!existed || ::fchmod(fd, old.st_mode & 07777) == 0) &&
-            ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(tempPath.c_str(), target->c_str()) == 0;
-  if (!ok) ::unlink(tempPath.c_str());
-  return ok;
-}
-
 }  // namespace
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
@@ -306,7 +247,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   std::string result;
   result.reserve(text.size() + key.size() + value.size() + section.size() + 8);
   for (const auto& line : lines) result += line;
-  return ReplaceFile(fileName, result);
+  return ReplaceFile(fileName, result) == 0;
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,

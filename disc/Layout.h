@@ -1,0 +1,112 @@
+#pragma once
+// A list of titles laid out as an audio CD holds it (Red Book): where each
+// track starts, what it takes, whether the list fits a 74- or an 80-minute
+// disc, and what a burner would refuse. Plain data in, plain data out; any
+// thread.
+//
+// Positions are sectors (75 a second, 2352 bytes, 588 stereo frames of
+// 44,100 Hz). The 150 sectors before the first track belong to the disc and
+// count against its capacity. Lengths of titles are sample frames at
+// 44,100 Hz, so the exact offsets of every track can be written to a sheet.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace disc {
+
+constexpr std::int64_t kCdRate = 44100;
+constexpr std::int64_t kSectorsPerSecond = 75;
+constexpr std::int64_t kSectorBytes = 2352;
+constexpr std::int64_t kFramesPerSector = 588;
+constexpr std::int64_t kLeadInSectors = 150;
+constexpr std::int64_t kPauseSectors = 150;
+constexpr std::int64_t kDisc74Sectors = 74 * 60 * kSectorsPerSecond;  // 333,000
+constexpr std::int64_t kDisc80Sectors = 80 * 60 * kSectorsPerSecond;  // 360,000
+constexpr std::size_t kMaxTracks = 99;
+constexpr std::int64_t kMinTrackSectors = 4 * kSectorsPerSecond;
+// Far beyond any WAV file (2^32 bytes); keeps every sum in range.
+constexpr std::int64_t kMaxTitleFrames = std::int64_t{1} << 40;
+
+// The length of frames at rate once converted to 44,100 Hz, rounded up.
+// Raises EDivByZero for rate 0 and std::invalid_argument for frames < 0.
+std::int64_t CdFramesOf(std::int64_t frames, std::uint32_t rate);
+
+enum class TitleKind {
+  CdAudio,     // 44,100 Hz, 16 bit, stereo PCM: burnt as it is
+  NotCdAudio,  // plays, but has to be converted first
+  ExportOnly,  // the player refuses it; only the export can convert it
+  NotAWave,    // no valid WAV file; Reason says why
+};
+
+struct DiscTitle {
+  TitleKind Kind = TitleKind::CdAudio;
+  std::int64_t Frames = 0;  // at 44,100 Hz (CdFramesOf); 0 when unknown
+  std::string Reason;       // NotAWave: why, in German; empty: the usual text
+};
+
+// The silence between tracks, as the user chooses it.
+enum class Pause {
+  TwoSeconds,  // 150 sectors before every track after the first; burners' default
+  None,        // gapless: the titles' samples follow each other unbroken
+};
+
+// Why a title cannot go on a disc as it stands.
+enum class Problem {
+  PastTrack99,  // a CD has at most 99 tracks
+  TooShort,     // under 4 seconds (300 sectors)
+  NotCdAudio,   // TitleKind::NotCdAudio
+  ExportOnly,   // TitleKind::ExportOnly
+  NotAWave,     // TitleKind::NotAWave
+  PastDiscEnd,  // ends beyond 80 minutes
+};
+
+// A run of one title's samples inside a track.
+struct Piece {
+  std::size_t Title = 0;    // index into the list
+  std::int64_t First = 0;   // first frame within the title
+  std::int64_t Frames = 0;  // how many
+};
+
+// One track per title, in the list's order.
+//
+//   Pause::TwoSeconds     |pause|title 1 +pad|pause|title 2 +pad|
+//   Pause::None           |title 1 | 1 title 2  | 2 title 3 +pad|
+//                          ^ sector boundaries: the samples of title 1 past
+//                            its last whole sector open track 2, and so on
+struct Track {
+  std::int64_t Pregap = 0;    // sectors of pause before Start; 0 for track 1
+  std::int64_t Start = 0;     // absolute sector where its audio begins
+  std::int64_t Sectors = 0;   // from Start to the next pause or track
+  std::int64_t Frames = 0;    // of samples in those sectors
+  std::int64_t Padding = 0;   // frames of silence that fill its last sector
+  std::vector<Piece> Pieces;  // its samples, in order; Frames in all
+  std::vector<Problem> Problems;
+  std::string Reason;  // NotAWave's reason as given
+};
+
+struct DiscFit {
+  bool Fits = true;
+  std::int64_t SectorsLeft = 0;  // below 0 by what is too much
+};
+
+struct DiscLayout {
+  std::vector<Track> Tracks;
+  std::int64_t TotalSectors = 0;  // end of the last track, lead-in included; 0 for no title
+  DiscFit Disc74;
+  DiscFit Disc80;
+  // One German line per kind of problem, naming the titles it concerns.
+  std::vector<std::string> Findings;
+  bool Burnable() const { return Findings.empty(); }
+};
+
+// Raises std::invalid_argument for a title whose Frames lie outside
+// [0, kMaxTitleFrames].
+DiscLayout LayOut(const std::vector<DiscTitle>& titles, Pause pause);
+
+// The German reason of one problem of a track, e.g.
+// "Kürzer als 4 Sekunden: 00:03:74".
+std::string ProblemText(const Track& track, Problem problem);
+// All reasons of a track, one a line.
+std::vector<std::string> TrackReasons(const Track& track);
+
+}  // namespace disc

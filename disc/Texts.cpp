@@ -1,0 +1,69 @@
+#include "disc/Texts.h"
+
+namespace disc {
+namespace {
+
+std::uint64_t Magnitude(std::int64_t n) {
+  // Negating the unsigned value is defined for the most negative number too.
+  return n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+}
+
+std::string TwoDigits(std::uint64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string Grouped(std::int64_t number) {
+  const std::string digits = std::to_string(Magnitude(number));
+  std::string out = number < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string MinutesText(std::int64_t seconds) {
+  const std::uint64_t magnitude = Magnitude(seconds);
+  return (seconds < 0 ? "-" : "") + std::to_string(magnitude / 60) + ':' +
+         TwoDigits(magnitude % 60);
+}
+
+std::string MsfText(std::int64_t sectors) {
+  const std::uint64_t magnitude = Magnitude(sectors);
+  const std::uint64_t seconds = magnitude / 75;
+  return (sectors < 0 ? "-" : "") + TwoDigits(seconds / 60) + ':' + TwoDigits(seconds % 60) + ':' +
+         TwoDigits(magnitude % 75);
+}
+
+std::string JoinCut(const std::vector<std::string>& named, std::size_t total) {
+  const std::size_t more = total > named.size() ? total - named.size() : 0;
+  std::string out;
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    if (i > 0) out += (more == 0 && i + 1 == named.size()) ? " und " : ", ";
+    out += named[i];
+  }
+  if (more > 0) {
+    out += (named.empty() ? "" : " und ") + Grouped(static_cast<std::int64_t>(more)) +
+           (named.empty() ? "" : " weitere");
+  }
+  return out;
+}
+
+std::string ShownText(std::string_view text, std::size_t maxBytes) {
+  const bool cut = text.size() > maxBytes;
+  std::size_t end = cut ? maxBytes : text.size();
+  // Back over at most 3 bytes: only a real character straddles the cut.
+  for (int back = 0; cut && back < 3 && end > 0 && IsContinuationByte(text[end]); ++back) --end;
+  std::string out;
+  out.reserve(end + 3);
+  for (std::size_t i = 0; i < end; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    out += (c < 0x20 || c == 0x7f) ? '?' : text[i];
+  }
+  if (cut) out += "…";
+  return out;
+}
+
+}  // namespace disc
