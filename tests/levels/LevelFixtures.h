@@ -1,0 +1,112 @@
+#pragma once
+// WAV titles written by the test: plain 44-byte headers over samples built
+// from signals, in a temporary folder of the test's own (under TMPDIR).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace levelstest {
+
+struct TFormat {
+  std::uint16_t Channels = 2;
+  std::uint32_t Rate = 44100;
+  std::uint16_t Bits = 16;
+};
+
+// Samples of -1..1 (interleaved); clamped and rounded to the format.
+using Signal = std::function<double(std::int64_t frame, int channel)>;
+
+inline void Put16(std::string& out, std::uint32_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+inline void Put32(std::string& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+inline std::string WavHeader(const TFormat& f, std::uint32_t dataBytes) {
+  const auto blockAlign = static_cast<std::uint16_t>(f.Channels * f.Bits / 8);
+  std::string out = "RIFF";
+  Put32(out, 36 + dataBytes);
+  out += "WAVEfmt ";
+  Put32(out, 16);
+  Put16(out, 1);
+  Put16(out, f.Channels);
+  Put32(out, f.Rate);
+  Put32(out, f.Rate * blockAlign);
+  Put16(out, blockAlign);
+  Put16(out, f.Bits);
+  out += "data";
+  Put32(out, dataBytes);
+  return out;
+}
+
+// Raw sample values as the file holds them (16 bit signed, 8 bit 0..255).
+inline std::string WavBytes(const TFormat& f, const std::vector<int>& samples) {
+  std::string data;
+  for (int s : samples) {
+    if (f.Bits == 8)
+      data.push_back(static_cast<char>(s));
+    else
+      Put16(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(s)));
+  }
+  return WavHeader(f, static_cast<std::uint32_t>(data.size())) + data;
+}
+
+inline std::vector<int> Samples(const TFormat& f, double seconds, const Signal& signal) {
+  const auto frames = static_cast<std::int64_t>(seconds * f.Rate);
+  std::vector<int> out;
+  out.reserve(static_cast<std::size_t>(frames) * f.Channels);
+  for (std::int64_t i = 0; i < frames; ++i) {
+    for (int c = 0; c < f.Channels; ++c) {
+      const double v = std::clamp(signal(i, c), -1.0, 1.0);
+      if (f.Bits == 8)
+        out.push_back(std::clamp(static_cast<int>(std::lround(v * 128)) + 128, 0, 255));
+      else
+        out.push_back(std::clamp(static_cast<int>(std::lround(v * 32768)), -32768, 32767));
+    }
+  }
+  return out;
+}
+
+inline Signal Sine(double hz, double dbfs, std::uint32_t rate, double phase = 0) {
+  const double amplitude = std::pow(10.0, dbfs / 20);
+  return [=](std::int64_t i, int) {
+    return amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate + phase);
+  };
+}
+
+// A temporary folder under TMPDIR (else /tmp), removed with the fixture.
+class LevelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sonelka-levels-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string WriteTitle(const std::string& name, const TFormat& f, double seconds,
+                         const Signal& signal) {
+    return Write(name, WavBytes(f, Samples(f, seconds, signal)));
+  }
+
+  std::string dir_;
+};
+
+}  // namespace levelstest
