@@ -14,6 +14,8 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
+#include "platform/ProgramPath.h"
+#include "platform/SettingsPath.h"
 
 namespace platform {
 namespace {
@@ -247,6 +249,10 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   std::string result;
   result.reserve(text.size() + key.size() + value.size() + section.size() + 8);
   for (const auto& line : lines) result += line;
+  // Only the user's settings folder is made on demand: a missing folder
+  // anywhere else still refuses the write, as a missing program folder does.
+  const std::string userFolder = UserSettingsFolder();
+  if (!userFolder.empty() && FolderOfPath(fileName) == userFolder) MakeFolders(userFolder);
   return ReplaceFile(fileName, result) == 0;
 }
 

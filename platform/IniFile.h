@@ -1,10 +1,11 @@
 #pragma once
 // Profile (INI) files as the settings store relies on them: section and key
 // names match without regard to case, every other line of the file is kept
-// byte for byte, the file and the section are made by the first write, an
-// empty value is written as "key=", values read back are cut to 1023
-// characters, and a write goes through a temporary file and a rename so that
-// an interrupted write never leaves a broken file. Main thread only.
+// byte for byte, the file and the section are made by the first write (the
+// user's settings folder too, see SettingsPath.h), an empty value is written
+// as "key=", values read back are cut to 1023 characters, and a write goes
+// through a temporary file and a rename so that an interrupted write never
+// leaves a broken file. Main thread only.
 #include <string>
 
 namespace platform {
