@@ -12,6 +12,20 @@ std::string TwoDigits(std::uint64_t n) { return (n < 10 ? "0" : "") + std::to_st
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+std::size_t SequenceLength(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0xF0 ? 4 : u >= 0xE0 ? 3 : u >= 0xC0 ? 2 : 1;
+}
+
+// Where to cut before `at` so that no character is split: only a character
+// that really straddles it moves the cut, and at most 3 bytes back; bytes
+// that form no character are cut where they are.
+std::size_t CharacterStart(std::string_view text, std::size_t at) {
+  std::size_t lead = at;
+  while (lead > 0 && at - lead < 3 && IsContinuationByte(text[lead])) --lead;
+  return lead < at && SequenceLength(text[lead]) > at - lead ? lead : at;
+}
+
 }  // namespace
 
 std::string Grouped(std::int64_t number) {
@@ -54,8 +68,7 @@ std::string JoinCut(const std::vector<std::string>& named, std::size_t total) {
 std::string ShownText(std::string_view text, std::size_t maxBytes) {
   const bool cut = text.size() > maxBytes;
   std::size_t end = cut ? maxBytes : text.size();
-  // Back over at most 3 bytes: only a real character straddles the cut.
-  for (int back = 0; cut && back < 3 && end > 0 && IsContinuationByte(text[end]); ++back) --end;
+  if (cut) end = CharacterStart(text, end);
   std::string out;
   out.reserve(end + 3);
   for (std::size_t i = 0; i < end; ++i) {
