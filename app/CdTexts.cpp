@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QStringList>
 
+namespace sonelka {
+
 namespace {
 
 // German digit groups, as in "44.100 Hz", whatever the user's locale.
@@ -17,7 +19,7 @@ QString ChannelsText(int channels) {
   return QString("%1 Kanäle").arg(channels);
 }
 
-QString FormatText(const TTitleInfo& info) {
+QString FormatText(const TitleInfo& info) {
   return QString("%1 Hz, %2 Bit, %3")
       .arg(Grouped(info.SamplesPerSec))
       .arg(info.BitsPerSample)
@@ -56,18 +58,18 @@ QString MinutesText(std::int64_t seconds) {
   return sign + QString("%1:%2").arg(magnitude / 60).arg(magnitude % 60, 2, 10, QChar('0'));
 }
 
-bool IsMarked(const TTitleInfo& info) {
-  return info.State == TTitleInfo::TState::Refused ||
-         (info.State == TTitleInfo::TState::Known && !IsCdAudio(info));
+bool IsMarked(const TitleInfo& info) {
+  return info.State == TitleInfo::Reading::Refused ||
+         (info.State == TitleInfo::Reading::Known && !IsCdAudio(info));
 }
 
-QString TitleToolTip(const QString& path, const TTitleInfo& info) {
+QString TitleToolTip(const QString& path, const TitleInfo& info) {
   switch (info.State) {
-    case TTitleInfo::TState::Pending:
+    case TitleInfo::Reading::Pending:
       return path + "\n…";
-    case TTitleInfo::TState::Refused:
+    case TitleInfo::Reading::Refused:
       return path + '\n' + QString::fromStdString(info.Reason);
-    case TTitleInfo::TState::Known:
+    case TitleInfo::Reading::Known:
       break;
   }
   const QString length = MinutesText(SecondsUp(info.CdFrames));
@@ -75,14 +77,14 @@ QString TitleToolTip(const QString& path, const TTitleInfo& info) {
   return path + '\n' + length + ", Kein CD-Audio-Format: " + FormatText(info);
 }
 
-bool IsTooLong(const TCdTotal& total) { return total.Frames > kCd80Frames; }
+bool IsTooLong(const CdTotal& total) { return total.Frames > kCd80Frames; }
 
-QString CdTotalText(const TCdTotal& total) {
+QString CdTotalText(const CdTotal& total) {
   const std::int64_t disc = total.Frames > kCd74Frames ? kCd80Frames : kCd74Frames;
   return MinutesText(SecondsUp(total.Frames)) + " / " + MinutesText(disc / kCdFramesPerSecond);
 }
 
-QString CdTotalToolTip(const TCdTotal& total) {
+QString CdTotalToolTip(const CdTotal& total) {
   QStringList lines;
   lines << QString("Gesamt: %1 (%2)")
                .arg(MinutesText(SecondsUp(total.Frames)), FramesText(total.Frames));
@@ -92,3 +94,5 @@ QString CdTotalToolTip(const TCdTotal& total) {
   if (total.Refused > 0) lines << QString("Ohne Länge: %1 Titel").arg(total.Refused);
   return lines.join('\n');
 }
+
+}  // namespace sonelka

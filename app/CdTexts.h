@@ -7,6 +7,8 @@
 
 #include "app/TitleInfo.h"
 
+namespace sonelka {
+
 constexpr std::int64_t kCd74Frames = 74 * 60 * kCdFramesPerSecond;
 constexpr std::int64_t kCd80Frames = 80 * 60 * kCdFramesPerSecond;
 
@@ -18,20 +20,22 @@ QString MinutesText(std::int64_t seconds);
 
 // The tooltip of a playlist entry: its path, then its length and format, or
 // why it is marked, or "…" while it is being read.
-QString TitleToolTip(const QString& path, const TTitleInfo& info);
+QString TitleToolTip(const QString& path, const TitleInfo& info);
 // Drawn in the warning colour: known but not CD audio, or refused.
-bool IsMarked(const TTitleInfo& info);
+bool IsMarked(const TitleInfo& info);
 
 // The playlist's titles counted against a CD.
-struct TCdTotal {
+struct CdTotal {
   std::int64_t Frames = 0;  // of the titles whose length is known
   int Pending = 0;          // titles still being read
   int Refused = 0;          // titles without a length
 };
 
 // "61:26 / 74:00"; the 80-minute disc once the total passes 74 minutes.
-QString CdTotalText(const TCdTotal& total);
+QString CdTotalText(const CdTotal& total);
 // Past what the longer disc holds.
-bool IsTooLong(const TCdTotal& total);
+bool IsTooLong(const CdTotal& total);
 // The exact figures in CD frames and what is left on either disc.
-QString CdTotalToolTip(const TCdTotal& total);
+QString CdTotalToolTip(const CdTotal& total);
+
+}  // namespace sonelka

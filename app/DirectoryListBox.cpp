@@ -18,7 +18,7 @@ std::string DriveNotReadyText(const QString& root) {
 // The folders from the drive's root down to `folder`, root first.
 QStringList ChainFromRoot(const QString& root, const QString& folder) {
   QStringList chain;
-  for (QString step = folder;; step = ParentFolder(step)) {
+  for (QString step = folder;; step = sonelka::ParentFolder(step)) {
     chain.prepend(step);
     if (step == root || step == "/") break;
   }
@@ -27,16 +27,16 @@ QStringList ChainFromRoot(const QString& root, const QString& folder) {
 
 }  // namespace
 
-TDirectoryListBox::TDirectoryListBox(TVolumes volumes, QWidget* parent)
+TDirectoryListBox::TDirectoryListBox(sonelka::Volumes volumes, QWidget* parent)
     : QListWidget(parent), volumes_(std::move(volumes)) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   connect(this, &QListWidget::itemDoubleClicked, this, &TDirectoryListBox::EnterItem);
 }
 
 void TDirectoryListBox::SetDirectory(const QString& path) {
-  const QString folder = CleanFolderPath(path);
+  const QString folder = sonelka::CleanFolderPath(path);
   if (!directory_.isEmpty() && folder == directory_) return;
-  if (volumes_.DriveOf(folder).isEmpty() || !CanEnterFolder(folder)) {
+  if (volumes_.DriveOf(folder).isEmpty() || !sonelka::CanEnterFolder(folder)) {
     throw EInOutError(CannotEnterFolderText(path));
   }
   Show(folder);
@@ -45,22 +45,22 @@ void TDirectoryListBox::SetDirectory(const QString& path) {
 void TDirectoryListBox::SetDrive(const QString& root) {
   if (!directory_.isEmpty() && root == Drive()) return;
   const bool known = std::any_of(volumes_.List().begin(), volumes_.List().end(),
-                                 [&](const TVolumes::Volume& v) { return v.Root == root; });
-  if (!known || !CanEnterFolder(root)) throw EInOutError(DriveNotReadyText(root));
+                                 [&](const sonelka::Volumes::Volume& v) { return v.Root == root; });
+  if (!known || !sonelka::CanEnterFolder(root)) throw EInOutError(DriveNotReadyText(root));
   // A folder remembered on that drive may have gone since; then its root.
   const QString last = lastFolderOfDrive_.value(root);
-  Show(!last.isEmpty() && CanEnterFolder(last) ? last : root);
+  Show(!last.isEmpty() && sonelka::CanEnterFolder(last) ? last : root);
 }
 
 void TDirectoryListBox::Refresh() {
   if (directory_.isEmpty()) return;
   QString folder = directory_;
-  while (!CanEnterFolder(folder) && folder != "/") folder = ParentFolder(folder);
+  while (!sonelka::CanEnterFolder(folder) && folder != "/") folder = sonelka::ParentFolder(folder);
   Show(folder);
 }
 
 void TDirectoryListBox::Show(const QString& folder) {
-  const QStringList subfolders = ListSubfolders(folder);
+  const QStringList subfolders = sonelka::ListSubfolders(folder);
   const QString root = volumes_.DriveOf(folder);
   const QStringList chain = ChainFromRoot(root, folder);
   directory_ = folder;
@@ -73,13 +73,14 @@ void TDirectoryListBox::Show(const QString& folder) {
   const auto add = [&](const QIcon& icon, const QString& text, const QString& path, int level) {
     auto* item = new QListWidgetItem(icon, text, this);
     item->setData(PathRole, path);
-    item->setData(TListItemDelegate::IndentRole, level);
+    item->setData(sonelka::ListItemDelegate::IndentRole, level);
   };
   for (int level = 0; level < chain.size(); ++level) {
     const QString& step = chain[level];
     add(open, level == 0 ? step : step.mid(step.lastIndexOf('/') + 1), step, level);
   }
-  for (const QString& name : subfolders) add(closed, name, JoinPath(folder, name), chain.size());
+  for (const QString& name : subfolders)
+    add(closed, name, sonelka::JoinPath(folder, name), chain.size());
   setCurrentRow(chain.size() - 1);
   setUpdatesEnabled(true);
 

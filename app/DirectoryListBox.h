@@ -17,7 +17,7 @@ class TDirectoryListBox : public QListWidget {
  public:
   static constexpr int PathRole = Qt::UserRole;
 
-  TDirectoryListBox(TVolumes volumes, QWidget* parent = nullptr);
+  TDirectoryListBox(sonelka::Volumes volumes, QWidget* parent = nullptr);
 
   // The file list that is pointed at every folder shown here.
   void SetFileList(TFileListBox* fileList) { fileList_ = fileList; }
@@ -52,7 +52,7 @@ class TDirectoryListBox : public QListWidget {
   void EnterItem(QListWidgetItem* item);
   void Show(const QString& folder);
 
-  TVolumes volumes_;
+  sonelka::Volumes volumes_;
   TFileListBox* fileList_ = nullptr;
   QString directory_;
   QHash<QString, QString> lastFolderOfDrive_;  // drive root -> folder shown last

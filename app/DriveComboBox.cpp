@@ -6,10 +6,11 @@
 #include "platform/Exception.h"
 #include "platform/qt/QtMessageBox.h"
 
-TDriveComboBox::TDriveComboBox(TVolumes volumes, QWidget* parent)
+TDriveComboBox::TDriveComboBox(sonelka::Volumes volumes, QWidget* parent)
     : QComboBox(parent), volumes_(std::move(volumes)) {
   const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
-  for (const TVolumes::Volume& volume : volumes_.List()) addItem(icon, volume.Caption, volume.Root);
+  for (const sonelka::Volumes::Volume& volume : volumes_.List())
+    addItem(icon, volume.Caption, volume.Root);
   // activated: only the user's choices, not the box following the folder list.
   connect(this, &QComboBox::activated, this, &TDriveComboBox::UserChose);
 }

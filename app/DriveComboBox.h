@@ -12,13 +12,13 @@ class TDriveComboBox : public QComboBox {
   Q_OBJECT
 
  public:
-  TDriveComboBox(TVolumes volumes, QWidget* parent = nullptr);
+  TDriveComboBox(sonelka::Volumes volumes, QWidget* parent = nullptr);
 
   // The folder list moved to the drive chosen here; this box follows the
   // drive of every folder that list shows.
   void SetDirList(TDirectoryListBox* dirList);
 
-  const TVolumes& Volumes() const { return volumes_; }
+  const sonelka::Volumes& Volumes() const { return volumes_; }
   // Root of the drive shown, "" when none.
   QString Drive() const;
   // Selects a drive (a volume root) and moves the folder list to that
@@ -30,6 +30,6 @@ class TDriveComboBox : public QComboBox {
   void ShowDriveOf(const QString& folder);
   void UserChose(int index);
 
-  TVolumes volumes_;
+  sonelka::Volumes volumes_;
   TDirectoryListBox* dirList_ = nullptr;
 };

@@ -13,7 +13,7 @@ void TFileListBox::SetMask(const QString& mask) {
 }
 
 void TFileListBox::SetDirectory(const QString& folder) {
-  const QStringList names = ListMatchingFiles(folder, mask_);
+  const QStringList names = sonelka::ListMatchingFiles(folder, mask_);
   directory_ = folder;
   setUpdatesEnabled(false);
   clear();
@@ -24,7 +24,7 @@ void TFileListBox::SetDirectory(const QString& folder) {
 QString TFileListBox::FileName() const {
   const QList<QListWidgetItem*> selected = selectedItems();
   if (selected.isEmpty()) return {};
-  return JoinPath(directory_, selected.first()->text());
+  return sonelka::JoinPath(directory_, selected.first()->text());
 }
 
 void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <algorithm>
 
+namespace sonelka {
+
 namespace {
 
 // The kind of an entry, following a symbolic link to what it names.
@@ -84,3 +86,5 @@ QString ParentFolder(const QString& folder) {
 QString JoinPath(const QString& folder, const QString& name) {
   return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
+
+}  // namespace sonelka

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace sonelka {
+
 // The regular files of a folder whose names match a glob mask without
 // regard to case, sorted by name without regard to case. Hidden (dot)
 // files are left out. Empty when the folder cannot be read.
@@ -24,3 +26,5 @@ QString ParentFolder(const QString& folder);
 
 // folder + "/" + name, the separator not doubled.
 QString JoinPath(const QString& folder, const QString& name);
+
+}  // namespace sonelka

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QImage>
 
-namespace glyphs {
+namespace sonelka::glyphs {
 namespace {
 
 // Pixel art. White is the transparent colour of the transport glyphs,
@@ -208,4 +208,4 @@ QIcon Help() {
 
 QPixmap ProgramIcon() { return QPixmap(kProgramIconXpm); }
 
-}  // namespace glyphs
+}  // namespace sonelka::glyphs

@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-namespace glyphs {
+namespace sonelka::glyphs {
 
 // 16 x 16, black on transparent, with a black line along the right and
 // bottom edges.
@@ -24,4 +24,4 @@ QIcon Help();
 // 32 x 32: a red treble clef on a grey staff, "2.0" at the lower right.
 QPixmap ProgramIcon();
 
-}  // namespace glyphs
+}  // namespace sonelka::glyphs

@@ -4,12 +4,14 @@
 #include <QAbstractItemView>
 #include <QStyledItemDelegate>
 
-class TListItemDelegate : public QStyledItemDelegate {
+namespace sonelka {
+
+class ListItemDelegate : public QStyledItemDelegate {
  public:
   static constexpr int IndentRole = Qt::UserRole + 1;
   static constexpr int IndentStep = 8;  // pixels a level
 
-  TListItemDelegate(int itemHeight, QObject* parent)
+  ListItemDelegate(int itemHeight, QObject* parent)
       : QStyledItemDelegate(parent), itemHeight_(itemHeight) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -22,3 +24,5 @@ class TListItemDelegate : public QStyledItemDelegate {
 
 // Gives every row of the view the same height (the view owns the delegate).
 void SetItemHeight(QAbstractItemView* view, int height);
+
+}  // namespace sonelka

@@ -5,7 +5,9 @@
 #include <QListWidget>
 #include <QPalette>
 
-TPlaylistInfo::TPlaylistInfo(QListWidget* playlist, QLabel* totalLabel, QObject* parent)
+namespace sonelka {
+
+PlaylistInfo::PlaylistInfo(QListWidget* playlist, QLabel* totalLabel, QObject* parent)
     : QObject(parent), playlist_(playlist), totalLabel_(totalLabel), reader_(ReadTitleInfo) {
   // Header reads wait on the disk, not the processor; two keep a slow file
   // from holding up the rest.
@@ -18,53 +20,53 @@ TPlaylistInfo::TPlaylistInfo(QListWidget* playlist, QLabel* totalLabel, QObject*
   connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { ShowTotal(); });
   connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
     entries_.clear();
-    total_ = TCdTotal{};
+    total_ = CdTotal{};
   });
   connect(model, &QAbstractItemModel::modelReset, this, [this] { ShowTotal(); });
   ShowTotal();
 }
 
-TPlaylistInfo::~TPlaylistInfo() {
+PlaylistInfo::~PlaylistInfo() {
   pool_.clear();
   pool_.waitForDone();
 }
 
-void TPlaylistInfo::SetReader(Reader reader) { reader_ = std::move(reader); }
+void PlaylistInfo::SetReader(Reader reader) { reader_ = std::move(reader); }
 
-TTitleInfo TPlaylistInfo::InfoOf(const QListWidgetItem* entry) const {
+TitleInfo PlaylistInfo::InfoOf(const QListWidgetItem* entry) const {
   const auto found = entries_.find(entry->data(TitleIdRole).toULongLong());
-  return found == entries_.end() ? TTitleInfo{} : found->second.Info;
+  return found == entries_.end() ? TitleInfo{} : found->second.Info;
 }
 
 // Adds or takes away what one entry counts for.
-void TPlaylistInfo::Count(const TTitleInfo& info, int sign) {
+void PlaylistInfo::Count(const TitleInfo& info, int sign) {
   switch (info.State) {
-    case TTitleInfo::TState::Pending:
+    case TitleInfo::Reading::Pending:
       total_.Pending += sign;
       break;
-    case TTitleInfo::TState::Refused:
+    case TitleInfo::Reading::Refused:
       total_.Refused += sign;
       break;
-    case TTitleInfo::TState::Known:
+    case TitleInfo::Reading::Known:
       total_.Frames += sign * info.CdFrames;
       break;
   }
 }
 
-void TPlaylistInfo::EntriesAdded(int first, int last) {
+void PlaylistInfo::EntriesAdded(int first, int last) {
   for (int row = first; row <= last; ++row) {
     QListWidgetItem* item = playlist_->item(row);
     const std::uint64_t id = nextId_++;
     item->setData(TitleIdRole, QVariant::fromValue<quint64>(id));
-    entries_[id] = Entry{item, TTitleInfo{}};
-    Count(TTitleInfo{}, +1);
-    ShowEntry(item, TTitleInfo{});
+    entries_[id] = Entry{item, TitleInfo{}};
+    Count(TitleInfo{}, +1);
+    ShowEntry(item, TitleInfo{});
     StartRead(id, item->text());
   }
   ShowTotal();
 }
 
-void TPlaylistInfo::EntriesGoing(int first, int last) {
+void PlaylistInfo::EntriesGoing(int first, int last) {
   for (int row = first; row <= last; ++row) {
     const auto found = entries_.find(playlist_->item(row)->data(TitleIdRole).toULongLong());
     if (found == entries_.end()) continue;
@@ -73,13 +75,13 @@ void TPlaylistInfo::EntriesGoing(int first, int last) {
   }
 }
 
-void TPlaylistInfo::StartRead(std::uint64_t id, const QString& path) {
+void PlaylistInfo::StartRead(std::uint64_t id, const QString& path) {
   ++readsInFlight_;
   pool_.start([this, id, reader = reader_, file = QFile::encodeName(path).toStdString()] {
     // Nothing may leave a pool thread; a result that cannot be delivered is
     // lost, and the entry stays unread.
     try {
-      const TTitleInfo info = reader(file);
+      const TitleInfo info = reader(file);
       // Posted, not called: the entry lives in the main thread. The
       // destructor waits for this task, so `this` is alive while it posts.
       QMetaObject::invokeMethod(
@@ -90,7 +92,7 @@ void TPlaylistInfo::StartRead(std::uint64_t id, const QString& path) {
   });
 }
 
-void TPlaylistInfo::Learnt(std::uint64_t id, const TTitleInfo& info) {
+void PlaylistInfo::Learnt(std::uint64_t id, const TitleInfo& info) {
   const auto found = entries_.find(id);
   if (found == entries_.end()) return;  // deleted while it was read
   Count(found->second.Info, -1);
@@ -100,13 +102,13 @@ void TPlaylistInfo::Learnt(std::uint64_t id, const TTitleInfo& info) {
   ShowTotal();
 }
 
-void TPlaylistInfo::ShowEntry(QListWidgetItem* entry, const TTitleInfo& info) {
+void PlaylistInfo::ShowEntry(QListWidgetItem* entry, const TitleInfo& info) {
   entry->setToolTip(TitleToolTip(entry->text(), info));
   if (IsMarked(info)) entry->setForeground(WarningColour());
 }
 
-void TPlaylistInfo::ShowTotal() {
-  const TCdTotal& total = total_;
+void PlaylistInfo::ShowTotal() {
+  const CdTotal& total = total_;
   totalLabel_->setText(CdTotalText(total));
   totalLabel_->setToolTip(CdTotalToolTip(total));
   // A new palette reaches the label through events and a repaint: only on
@@ -117,3 +119,5 @@ void TPlaylistInfo::ShowTotal() {
   if (shownTooLong_) palette.setColor(QPalette::WindowText, WarningColour());
   totalLabel_->setPalette(palette);
 }
+
+}  // namespace sonelka

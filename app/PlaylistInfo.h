@@ -20,25 +20,27 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 
-class TPlaylistInfo : public QObject {
+namespace sonelka {
+
+class PlaylistInfo : public QObject {
   Q_OBJECT
 
  public:
   static constexpr int TitleIdRole = Qt::UserRole + 2;
   // Reads one title's header; runs on a worker thread and must not raise.
-  using Reader = std::function<TTitleInfo(const std::string& path)>;
+  using Reader = std::function<TitleInfo(const std::string& path)>;
 
   // Neither the list nor the label is owned; both must outlive this.
-  TPlaylistInfo(QListWidget* playlist, QLabel* totalLabel, QObject* parent = nullptr);
+  PlaylistInfo(QListWidget* playlist, QLabel* totalLabel, QObject* parent = nullptr);
   // Waits for the reads under way; their results are dropped.
-  ~TPlaylistInfo() override;
+  ~PlaylistInfo() override;
 
   // What the readers of later entries run (tests slow it down).
   void SetReader(Reader reader);
 
   // What is known of an entry (Pending for an entry not watched).
-  TTitleInfo InfoOf(const QListWidgetItem* entry) const;
-  const TCdTotal& Total() const { return total_; }
+  TitleInfo InfoOf(const QListWidgetItem* entry) const;
+  const CdTotal& Total() const { return total_; }
   // Reads started whose result has not been handed to the main thread yet.
   // Any thread.
   int ReadsInFlight() const { return readsInFlight_.load(); }
@@ -47,21 +49,21 @@ class TPlaylistInfo : public QObject {
   void EntriesAdded(int first, int last);
   void EntriesGoing(int first, int last);
   void StartRead(std::uint64_t id, const QString& path);
-  void Learnt(std::uint64_t id, const TTitleInfo& info);
-  void Count(const TTitleInfo& info, int sign);
-  void ShowEntry(QListWidgetItem* entry, const TTitleInfo& info);
+  void Learnt(std::uint64_t id, const TitleInfo& info);
+  void Count(const TitleInfo& info, int sign);
+  void ShowEntry(QListWidgetItem* entry, const TitleInfo& info);
   void ShowTotal();
 
   struct Entry {
     QListWidgetItem* Item;  // valid while the entry is in this map
-    TTitleInfo Info;
+    TitleInfo Info;
   };
 
   QListWidget* playlist_;
   QLabel* totalLabel_;
   std::unordered_map<std::uint64_t, Entry> entries_;  // main thread
   std::uint64_t nextId_ = 1;                          // main thread
-  TCdTotal total_;                                    // main thread; over entries_
+  CdTotal total_;                                     // main thread; over entries_
   bool shownTooLong_ = false;                         // main thread; the label is marked
   Reader reader_;                                     // main thread; copied into each read
   std::atomic<int> readsInFlight_{0};
@@ -69,3 +71,5 @@ class TPlaylistInfo : public QObject {
   // before anything a read touches goes.
   QThreadPool pool_;
 };
+
+}  // namespace sonelka

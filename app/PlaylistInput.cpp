@@ -13,6 +13,8 @@
 #include "app/QelMMP2.h"
 #include "platform/qt/QtMessageBox.h"
 
+namespace sonelka {
+
 namespace {
 
 bool IsEnter(const QKeyEvent* key) {
@@ -52,7 +54,7 @@ QStringList DroppedTitles(const QList<QUrl>& urls, const QString& mask) {
   return titles;
 }
 
-TPlaylistInput::TPlaylistInput(TForm1* form) : form_(form) {
+PlaylistInput::PlaylistInput(TForm1* form) : form_(form) {
   form_->FileListBox1->installEventFilter(this);
   form_->ListBox1->installEventFilter(this);
   // Drops arrive at the list's viewport, not at the list.
@@ -61,20 +63,20 @@ TPlaylistInput::TPlaylistInput(TForm1* form) : form_(form) {
   form_->ListBox1->viewport()->setAcceptDrops(true);
 }
 
-bool TPlaylistInput::eventFilter(QObject* watched, QEvent* event) {
+bool PlaylistInput::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_->FileListBox1) return FileListKey(event);
   if (watched == form_->ListBox1) return PlaylistKey(event);
   if (watched == form_->ListBox1->viewport()) return PlaylistDrop(event);
   return false;
 }
 
-bool TPlaylistInput::FileListKey(QEvent* event) {
+bool PlaylistInput::FileListKey(QEvent* event) {
   if (event->type() != QEvent::KeyPress || !IsEnter(static_cast<QKeyEvent*>(event))) return false;
   platform::qt::RunHandler([this] { form_->AddButtonClick(form_->FileListBox1); });
   return true;
 }
 
-bool TPlaylistInput::PlaylistKey(QEvent* event) {
+bool PlaylistInput::PlaylistKey(QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete) return false;
   // As the button: a disabled "Del" takes no input.
@@ -84,7 +86,7 @@ bool TPlaylistInput::PlaylistKey(QEvent* event) {
   return true;
 }
 
-bool TPlaylistInput::PlaylistDrop(QEvent* event) {
+bool PlaylistInput::PlaylistDrop(QEvent* event) {
   switch (event->type()) {
     case QEvent::DragEnter:
       // Looked at once: a drag of many files is not stat'ed at every move.
@@ -117,3 +119,5 @@ bool TPlaylistInput::PlaylistDrop(QEvent* event) {
       return false;
   }
 }
+
+}  // namespace sonelka

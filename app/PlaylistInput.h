@@ -12,11 +12,13 @@
 
 class TForm1;
 
-class TPlaylistInput : public QObject {
+namespace sonelka {
+
+class PlaylistInput : public QObject {
  public:
   // Installs itself on the form's file list and playlist; the form owns
   // it and deletes it before its controls.
-  explicit TPlaylistInput(TForm1* form);
+  explicit PlaylistInput(TForm1* form);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -32,3 +34,5 @@ class TPlaylistInput : public QObject {
 // The local files among urls whose names match mask (without regard to
 // case), in their order; folders, other files and remote URLs are left out.
 QStringList DroppedTitles(const QList<QUrl>& urls, const QString& mask);
+
+}  // namespace sonelka

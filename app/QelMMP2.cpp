@@ -14,6 +14,7 @@
 #include "platform/Exception.h"
 #include "platform/MessageHook.h"
 #include "platform/ProgramPath.h"
+#include "platform/SettingsPath.h"
 #include "platform/qt/QtMessageBox.h"
 
 std::string StartDir;
@@ -42,7 +43,7 @@ std::string IniFileNameIn(const std::string& programFolder) {
 void LoadStartDir() {
   static bool done = false;
   if (std::exchange(done, true)) return;
-  IniManager.Init(IniFileNameIn(platform::ProgramFolder()));
+  IniManager.Init(IniFileNameIn(platform::SettingsFolder(platform::ProgramFolder())));
   IniManager.Open();
   std::string value;
   IniManager.ReadString(kPathKey, value);
@@ -65,12 +66,12 @@ void SaveStartDir() {
   IniManager.FileName.clear();
 }
 
-TForm1::TForm1(TVolumes volumes, QWidget* parent)
-    : QWidget(parent), TComponent(nullptr), MixerCommands(DefaultMixerCommands()) {
+TForm1::TForm1(sonelka::Volumes volumes, QWidget* parent)
+    : QWidget(parent), TComponent(nullptr), MixerCommands(sonelka::DefaultMixerCommands()) {
   CreateControls(volumes);
   ConnectHandlers();
-  playlistInfo_ = std::make_unique<TPlaylistInfo>(ListBox1, CdTotalLabel);
-  playlistInput_ = std::make_unique<TPlaylistInput>(this);
+  playlistInfo_ = std::make_unique<sonelka::PlaylistInfo>(ListBox1, CdTotalLabel);
+  playlistInput_ = std::make_unique<sonelka::PlaylistInput>(this);
   platform::qt::RunHandler([this] { FormCreate(this); });
 }
 
@@ -155,7 +156,7 @@ void TForm1::ChangeDirListe(QObject*) {
 
 void TForm1::Button5Click(QObject*) {
   // Whether a mixer started is not shown: the desktop reports its own failures.
-  StartFirstProgram(MixerCommands);
+  sonelka::StartFirstProgram(MixerCommands);
 }
 
 void TForm1::HelpButtonClick(QObject*) { platform::ShowMessage(AboutText); }

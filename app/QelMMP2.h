@@ -21,8 +21,10 @@ class TDriveComboBox;
 class TDirectoryListBox;
 class TFileListBox;
 class TDSoundStreamBuffer;
-class TPlaylistInfo;
-class TPlaylistInput;
+namespace sonelka {
+class PlaylistInfo;
+class PlaylistInput;
+}  // namespace sonelka
 
 // The folder the folder list showed last: a full path, no trailing "/"
 // except for a volume's root; empty when nothing is remembered.
@@ -50,7 +52,8 @@ class TForm1 : public QWidget, public platform::TComponent {
 
  public:
   // Creates the controls and runs FormCreate; shows nothing yet.
-  explicit TForm1(TVolumes volumes = TVolumes::Mounted(), QWidget* parent = nullptr);
+  explicit TForm1(sonelka::Volumes volumes = sonelka::Volumes::Mounted(),
+                  QWidget* parent = nullptr);
   // Runs FormDestroy before the controls go.
   ~TForm1() override;
 
@@ -131,7 +134,7 @@ class TForm1 : public QWidget, public platform::TComponent {
   void VolumeBarChange(QObject* Sender);
 
   // What is known of the playlist's titles, and their total against a CD.
-  TPlaylistInfo& PlaylistInfo() { return *playlistInfo_; }
+  sonelka::PlaylistInfo& Playlist() { return *playlistInfo_; }
 
  signals:
   // The user (or the system) closed the window.
@@ -142,7 +145,7 @@ class TForm1 : public QWidget, public platform::TComponent {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void CreateControls(const TVolumes& volumes);
+  void CreateControls(const sonelka::Volumes& volumes);
   void ConnectHandlers();
   template <typename Enter>
   void EnterStartDir(Enter enter);
@@ -160,8 +163,8 @@ class TForm1 : public QWidget, public platform::TComponent {
   // Main thread. Loading the open title failed and said so already.
   bool loadFailureShown_ = false;
   // Members, not child objects: they go before the controls they watch.
-  std::unique_ptr<TPlaylistInfo> playlistInfo_;
-  std::unique_ptr<TPlaylistInput> playlistInput_;
+  std::unique_ptr<sonelka::PlaylistInfo> playlistInfo_;
+  std::unique_ptr<sonelka::PlaylistInput> playlistInput_;
 };
 
 // Loads FileName into Buffer with the notification flags added to Flags;

@@ -44,7 +44,7 @@ QPushButton* MakeGlyphButton(QWidget* parent, const char* name, QRect geometry, 
 
 }  // namespace
 
-void TForm1::CreateControls(const TVolumes& volumes) {
+void TForm1::CreateControls(const sonelka::Volumes& volumes) {
   setObjectName("Form1");
   setWindowTitle("Sonelka 2.01");
   setToolTip("Sonelka für Audio-CD-Brenner ...");
@@ -55,7 +55,7 @@ void TForm1::CreateControls(const TVolumes& volumes) {
   QFont font(QStringLiteral("Sans Serif"), 8);
   font.setStyleHint(QFont::SansSerif);
   setFont(font);
-  setWindowIcon(glyphs::ProgramIcon());
+  setWindowIcon(sonelka::glyphs::ProgramIcon());
   move(218, 124);
   resize(437, 379);
 
@@ -76,17 +76,21 @@ void TForm1::CreateControls(const TVolumes& volumes) {
   Button5 =
       MakeButton(this, "Button5", {312, 16, 65, 33}, "Win-Mixer", "Startet den Windows-Mixer");
   DelAllButton = MakeButton(this, "DelAllButton", {192, 312, 49, 33}, "Del All", "Liste Löschen");
-  StartButton = MakeGlyphButton(this, "StartButton", {280, 104, 33, 33},
-                                glyphs::ButtonIcon(glyphs::Start()), "Wiedergabe starten");
+  StartButton =
+      MakeGlyphButton(this, "StartButton", {280, 104, 33, 33},
+                      sonelka::glyphs::ButtonIcon(sonelka::glyphs::Start()), "Wiedergabe starten");
   PauseButton = MakeGlyphButton(this, "PauseButton", {312, 104, 33, 33},
-                                glyphs::ButtonIcon(glyphs::Pause()), "Pause");
-  StopButton = MakeGlyphButton(this, "StopButton", {344, 104, 33, 33},
-                               glyphs::ButtonIcon(glyphs::Stop()), "Wiedergabe Stoppen");
-  WeiterButton = MakeGlyphButton(this, "WeiterButton", {376, 104, 33, 33},
-                                 glyphs::ButtonIcon(glyphs::Next()), "nächstes Stück");
+                                sonelka::glyphs::ButtonIcon(sonelka::glyphs::Pause()), "Pause");
+  StopButton =
+      MakeGlyphButton(this, "StopButton", {344, 104, 33, 33},
+                      sonelka::glyphs::ButtonIcon(sonelka::glyphs::Stop()), "Wiedergabe Stoppen");
+  WeiterButton =
+      MakeGlyphButton(this, "WeiterButton", {376, 104, 33, 33},
+                      sonelka::glyphs::ButtonIcon(sonelka::glyphs::Next()), "nächstes Stück");
   VolumeBar =
       Place(new QScrollBar(Qt::Horizontal, this), "VolumeBar", {280, 64, 129, 21}, "Lautstärke");
-  HelpButton = MakeGlyphButton(this, "HelpButton", {208, 16, 25, 25}, glyphs::Help(), "Über ...");
+  HelpButton =
+      MakeGlyphButton(this, "HelpButton", {208, 16, 25, 25}, sonelka::glyphs::Help(), "Über ...");
   // From x 330 to the playlist's right edge, so its text ends where the list does.
   CdTotalLabel = new QLabel(this);
   CdTotalLabel->setObjectName("CdTotalLabel");
@@ -95,10 +99,10 @@ void TForm1::CreateControls(const TVolumes& volumes) {
 
   DriveComboBox1->SetDirList(DirectoryListBox1);
   DirectoryListBox1->SetFileList(FileListBox1);
-  SetItemHeight(DirectoryListBox1, 16);
+  sonelka::SetItemHeight(DirectoryListBox1, 16);
   FileListBox1->SetMask("*.wav");
-  SetItemHeight(FileListBox1, 13);
-  SetItemHeight(ListBox1, 13);
+  sonelka::SetItemHeight(FileListBox1, 13);
+  sonelka::SetItemHeight(ListBox1, 13);
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
   VolumeBar->setRange(0, 2000);
   VolumeBar->setSingleStep(100);

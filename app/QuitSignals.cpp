@@ -9,6 +9,8 @@
 
 #include "platform/qt/QtMessageBox.h"
 
+namespace sonelka {
+
 namespace {
 
 // The handler may only write: the byte wakes the event loop, which does the rest.
@@ -24,12 +26,12 @@ void OnQuitSignal(int) {
 
 }  // namespace
 
-TQuitSignals::TQuitSignals(std::function<void()> onSignal, QObject* parent)
+QuitSignals::QuitSignals(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
   if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
     return;  // then the signals keep their default
   notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, &TQuitSignals::Drain);
+  connect(notifier_, &QSocketNotifier::activated, this, &QuitSignals::Drain);
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);
@@ -38,7 +40,7 @@ TQuitSignals::TQuitSignals(std::function<void()> onSignal, QObject* parent)
   sigaction(SIGINT, &action, &formerInt);
 }
 
-TQuitSignals::~TQuitSignals() {
+QuitSignals::~QuitSignals() {
   if (!notifier_) return;
   sigaction(SIGTERM, &formerTerm, nullptr);
   sigaction(SIGINT, &formerInt, nullptr);
@@ -48,9 +50,11 @@ TQuitSignals::~TQuitSignals() {
   signalPipe[0] = signalPipe[1] = -1;
 }
 
-void TQuitSignals::Drain() {
+void QuitSignals::Drain() {
   char bytes[64];
   while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
   }
   platform::qt::RunHandler(onSignal_);
 }
+
+}  // namespace sonelka

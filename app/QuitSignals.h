@@ -8,10 +8,12 @@
 
 class QSocketNotifier;
 
-class TQuitSignals : public QObject {
+namespace sonelka {
+
+class QuitSignals : public QObject {
  public:
-  explicit TQuitSignals(std::function<void()> onSignal, QObject* parent = nullptr);
-  ~TQuitSignals() override;
+  explicit QuitSignals(std::function<void()> onSignal, QObject* parent = nullptr);
+  ~QuitSignals() override;
 
  private:
   void Drain();
@@ -19,3 +21,5 @@ class TQuitSignals : public QObject {
   std::function<void()> onSignal_;
   QSocketNotifier* notifier_ = nullptr;
 };
+
+}  // namespace sonelka

@@ -5,13 +5,15 @@
 #include "platform/Exception.h"
 #include "wave/DXWaveUtils.h"
 
+namespace sonelka {
+
 const char* const kNotAWaveText = "Keine gültige WAV-Datei";
 
 namespace {
 
-TTitleInfo Refused(std::string reason) {
-  TTitleInfo info;
-  info.State = TTitleInfo::TState::Refused;
+TitleInfo Refused(std::string reason) {
+  TitleInfo info;
+  info.State = TitleInfo::Reading::Refused;
   info.Reason = std::move(reason);
   return info;
 }
@@ -22,20 +24,20 @@ std::int64_t CeilDiv(std::int64_t dividend, std::int64_t divisor) {
 
 }  // namespace
 
-bool IsCdAudio(const TTitleInfo& info) {
-  return info.State == TTitleInfo::TState::Known && info.FormatTag == WAVE_FORMAT_PCM &&
+bool IsCdAudio(const TitleInfo& info) {
+  return info.State == TitleInfo::Reading::Known && info.FormatTag == WAVE_FORMAT_PCM &&
          info.SamplesPerSec == 44100 && info.BitsPerSample == 16 && info.Channels == 2;
 }
 
-TTitleInfo TitleInfoOf(const TWaveFile& wave) {
+TitleInfo TitleInfoOf(const TWaveFile& wave) {
   // The reader raises for a rate of 0, so a record it accepted never has one;
   // the check keeps this function sound for any record.
   if (!wave.Stream || wave.Format.nSamplesPerSec == 0 || wave.DataSize < 0 ||
       wave.DataStart + static_cast<std::int64_t>(wave.DataSize) > wave.Stream->Size()) {
     return Refused(kNotAWaveText);
   }
-  TTitleInfo info;
-  info.State = TTitleInfo::TState::Known;
+  TitleInfo info;
+  info.State = TitleInfo::Reading::Known;
   info.FormatTag = wave.Format.wFormatTag;
   info.SamplesPerSec = wave.Format.nSamplesPerSec;
   info.BitsPerSample = wave.Format.wBitsPerSample;
@@ -48,7 +50,7 @@ TTitleInfo TitleInfoOf(const TWaveFile& wave) {
   return info;
 }
 
-TTitleInfo ReadTitleInfo(const std::string& path) noexcept {
+TitleInfo ReadTitleInfo(const std::string& path) noexcept {
   try {
     TWaveFile wave;
     if (!WaveOpen(std::make_unique<platform::TFileStream>(path), wave)) {
@@ -62,9 +64,11 @@ TTitleInfo ReadTitleInfo(const std::string& path) noexcept {
     try {
       return Refused(kNotAWaveText);
     } catch (...) {
-      TTitleInfo refused;  // no memory even for the reason: refused all the same
-      refused.State = TTitleInfo::TState::Refused;
+      TitleInfo refused;  // no memory even for the reason: refused all the same
+      refused.State = TitleInfo::Reading::Refused;
       return refused;
     }
   }
 }
+
+}  // namespace sonelka

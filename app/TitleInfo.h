@@ -7,14 +7,16 @@
 
 struct TWaveFile;
 
+namespace sonelka {
+
 // A CD holds 75 frames a second, each of 2352 bytes of 44,100 Hz 16-bit
 // stereo sound.
 constexpr std::int64_t kCdFramesPerSecond = 75;
 constexpr std::int64_t kCdFrameBytes = 2352;
 
-struct TTitleInfo {
-  enum class TState { Pending, Known, Refused };
-  TState State = TState::Pending;
+struct TitleInfo {
+  enum class Reading { Pending, Known, Refused };
+  Reading State = Reading::Pending;
   std::uint16_t FormatTag = 0;
   std::uint32_t SamplesPerSec = 0;
   std::uint16_t BitsPerSample = 0;
@@ -26,15 +28,17 @@ struct TTitleInfo {
   std::string Reason;
 };
 
-bool IsCdAudio(const TTitleInfo& info);
+bool IsCdAudio(const TitleInfo& info);
 
 // The figures of a record that WaveOpen accepted. A record whose data
 // reaches past the end of its stream is refused: it would not play through.
-TTitleInfo TitleInfoOf(const TWaveFile& wave);
+TitleInfo TitleInfoOf(const TWaveFile& wave);
 
 // Reads the header of the file at path; never raises. Any thread: each call
 // uses a wave record of its own.
-TTitleInfo ReadTitleInfo(const std::string& path) noexcept;
+TitleInfo ReadTitleInfo(const std::string& path) noexcept;
 
 // The German reason for a file the reader refuses.
 extern const char* const kNotAWaveText;
+
+}  // namespace sonelka

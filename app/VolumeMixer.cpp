@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+namespace sonelka {
+
 std::vector<QStringList> DefaultMixerCommands() {
   return {{"pavucontrol"},
           {"pavucontrol-qt"},
@@ -19,3 +21,5 @@ bool StartFirstProgram(const std::vector<QStringList>& commands) {
   }
   return false;
 }
+
+}  // namespace sonelka

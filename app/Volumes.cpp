@@ -4,7 +4,9 @@
 #include <QStorageInfo>
 #include <algorithm>
 
-TVolumes::TVolumes(QList<Volume> volumes) : volumes_(std::move(volumes)) {
+namespace sonelka {
+
+Volumes::Volumes(QList<Volume> volumes) : volumes_(std::move(volumes)) {
   for (Volume& volume : volumes_) volume.Root = QDir::cleanPath(volume.Root);
   std::sort(volumes_.begin(), volumes_.end(), [](const Volume& a, const Volume& b) {
     if ((a.Root == "/") != (b.Root == "/")) return a.Root == "/";
@@ -12,7 +14,7 @@ TVolumes::TVolumes(QList<Volume> volumes) : volumes_(std::move(volumes)) {
   });
 }
 
-TVolumes TVolumes::Mounted() {
+Volumes Volumes::Mounted() {
   QList<Volume> volumes;
   bool hasRoot = false;
   for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
@@ -27,7 +29,7 @@ TVolumes TVolumes::Mounted() {
   }
   // Every absolute path must have a drive, even where the mount table is hidden.
   if (!hasRoot) volumes.append(Volume{"/", "/"});
-  return TVolumes(std::move(volumes));
+  return Volumes(std::move(volumes));
 }
 
 bool IsFolderPrefix(const QString& root, const QString& path) {
@@ -35,7 +37,7 @@ bool IsFolderPrefix(const QString& root, const QString& path) {
   return path.size() == root.size() || root.endsWith('/') || path[root.size()] == '/';
 }
 
-QString TVolumes::DriveOf(const QString& path) const {
+QString Volumes::DriveOf(const QString& path) const {
   QString best;
   if (!path.startsWith('/')) return best;
   for (const Volume& volume : volumes_) {
@@ -43,3 +45,5 @@ QString TVolumes::DriveOf(const QString& path) const {
   }
   return best;
 }
+
+}  // namespace sonelka

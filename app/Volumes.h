@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-class TVolumes {
+namespace sonelka {
+
+class Volumes {
  public:
   struct Volume {
     QString Root;     // "/" or a mount point without a trailing "/"
@@ -12,9 +14,9 @@ class TVolumes {
   };
 
   // The given volumes, "/" first and the rest sorted by root.
-  explicit TVolumes(QList<Volume> volumes);
+  explicit Volumes(QList<Volume> volumes);
   // The volumes mounted now.
-  static TVolumes Mounted();
+  static Volumes Mounted();
 
   const QList<Volume>& List() const { return volumes_; }
   // The root of the volume holding an absolute path; "" when none does
@@ -27,3 +29,5 @@ class TVolumes {
 
 // Whether `root` is `path` itself or one of its parent folders.
 bool IsFolderPrefix(const QString& root, const QString& path);
+
+}  // namespace sonelka

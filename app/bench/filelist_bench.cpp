@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   std::printf("file_list_items=%d\n", files.count());
 
   // Entering the folder: the folder list reads it, then the file list does.
-  TDirectoryListBox folders(TVolumes(QList<TVolumes::Volume>{{"/", "/"}}));
+  TDirectoryListBox folders(sonelka::Volumes(QList<sonelka::Volumes::Volume>{{"/", "/"}}));
   folders.SetFileList(&files);
   const double enterMs = MedianMs([&] {
     folders.SetDirectory(temp.path());

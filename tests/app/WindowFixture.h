@@ -54,11 +54,13 @@ class WindowTest : public testing::Test {
   }
 
   // "/" and the folder "vol2" of the tree as the machine's drives.
-  TVolumes Volumes() const { return TVolumes({{"/", "/"}, {Path("vol2"), "vol2"}}); }
+  sonelka::Volumes TestVolumes() const {
+    return sonelka::Volumes({{"/", "/"}, {Path("vol2"), "vol2"}});
+  }
 
   // Creates the window (FormCreate runs) and, when asked, shows it.
   TForm1& Open(bool show = true) {
-    form_ = std::make_unique<TForm1>(Volumes());
+    form_ = std::make_unique<TForm1>(TestVolumes());
     if (show) form_->ShowAndActivate();
     return *form_;
   }

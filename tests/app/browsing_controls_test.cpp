@@ -11,7 +11,7 @@ class BrowsingControlsTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     files_ = std::make_unique<TFileListBox>();
-    folders_ = std::make_unique<TDirectoryListBox>(Volumes());
+    folders_ = std::make_unique<TDirectoryListBox>(TestVolumes());
     folders_->SetFileList(files_.get());
   }
   void TearDown() override {
@@ -69,7 +69,7 @@ TEST_F(BrowsingControlsTest, RefreshOfAVanishedFolderShowsItsNearestAncestor) {
 
 TEST_F(BrowsingControlsTest, DriveBoxFollowsTheFolderListAndRevertsOnFailure) {
   MakeFolder("vol2/x");
-  TDriveComboBox drives(Volumes());
+  TDriveComboBox drives(TestVolumes());
   drives.SetDirList(folders_.get());
   folders_->SetDirectory(Path("vol2/x"));
   EXPECT_EQ(drives.Drive(), Path("vol2"));
@@ -84,23 +84,23 @@ TEST_F(BrowsingControlsTest, DriveBoxFollowsTheFolderListAndRevertsOnFailure) {
 }
 
 TEST(FolderPaths, JoinCleanAndParent) {
-  EXPECT_EQ(JoinPath("/music", "a.wav"), "/music/a.wav");
-  EXPECT_EQ(JoinPath("/", "a.wav"), "/a.wav");
-  EXPECT_EQ(CleanFolderPath("/a//b/../c/"), "/a/c");
-  EXPECT_EQ(CleanFolderPath("//"), "/");
-  EXPECT_EQ(CleanFolderPath("a/b"), "");
-  EXPECT_EQ(ParentFolder("/a/b"), "/a");
-  EXPECT_EQ(ParentFolder("/a"), "/");
-  EXPECT_EQ(ParentFolder("/"), "/");
+  EXPECT_EQ(sonelka::JoinPath("/music", "a.wav"), "/music/a.wav");
+  EXPECT_EQ(sonelka::JoinPath("/", "a.wav"), "/a.wav");
+  EXPECT_EQ(sonelka::CleanFolderPath("/a//b/../c/"), "/a/c");
+  EXPECT_EQ(sonelka::CleanFolderPath("//"), "/");
+  EXPECT_EQ(sonelka::CleanFolderPath("a/b"), "");
+  EXPECT_EQ(sonelka::ParentFolder("/a/b"), "/a");
+  EXPECT_EQ(sonelka::ParentFolder("/a"), "/");
+  EXPECT_EQ(sonelka::ParentFolder("/"), "/");
 }
 
 TEST(Volumes, TheDriveOfAPathIsTheLongestRootThatHoldsIt) {
-  const TVolumes volumes({{"/media/cd", "cd"}, {"/", "/"}, {"/media", "media"}});
+  const sonelka::Volumes volumes({{"/media/cd", "cd"}, {"/", "/"}, {"/media", "media"}});
   EXPECT_EQ(volumes.List().first().Root, "/");
   EXPECT_EQ(volumes.DriveOf("/media/cd/track"), "/media/cd");
   EXPECT_EQ(volumes.DriveOf("/media/cd"), "/media/cd");
   EXPECT_EQ(volumes.DriveOf("/media/cdrom"), "/media");  // a prefix of the name is not a parent
   EXPECT_EQ(volumes.DriveOf("/home"), "/");
   EXPECT_EQ(volumes.DriveOf("home"), "");
-  EXPECT_EQ(TVolumes::Mounted().List().first().Root, "/");
+  EXPECT_EQ(sonelka::Volumes::Mounted().List().first().Root, "/");
 }

@@ -20,9 +20,9 @@ class SlowReadTest : public CdWindowTest {
     WriteCdTitle("b.wav", 120 * 75);
     Open();
     std::shared_future<void> gate = gate_.get_future().share();
-    form_->PlaylistInfo().SetReader([gate](const std::string& path) {
+    form_->Playlist().SetReader([gate](const std::string& path) {
       if (path.ends_with("/slow.wav")) gate.wait();
-      return ReadTitleInfo(path);
+      return sonelka::ReadTitleInfo(path);
     });
   }
   void TearDown() override {
@@ -42,7 +42,7 @@ TEST_F(SlowReadTest, ASlowTitleHoldsUpNeitherTheWindowNorTheOthers) {
   Add("slow.wav");
   Add("a.wav");
   Add("b.wav");
-  TPlaylistInfo& info = form_->PlaylistInfo();
+  sonelka::PlaylistInfo& info = form_->Playlist();
   ASSERT_TRUE(QTest::qWaitFor([&] { return info.Total().Pending == 1; }, 30000));
   EXPECT_EQ(ToolTipOf(0), Music("slow.wav") + "\n…");
   EXPECT_EQ(TotalText(), "3:00 / 74:00");
@@ -62,7 +62,7 @@ TEST_F(SlowReadTest, ASlowTitleHoldsUpNeitherTheWindowNorTheOthers) {
 TEST_F(SlowReadTest, AResultForADeletedEntryIsDropped) {
   Add("slow.wav");
   Add("a.wav");
-  TPlaylistInfo& info = form_->PlaylistInfo();
+  sonelka::PlaylistInfo& info = form_->Playlist();
   ASSERT_TRUE(QTest::qWaitFor([&] { return info.Total().Pending == 1; }, 30000));
   SelectEntry(0);
   form_->DelButton->click();

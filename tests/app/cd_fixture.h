@@ -70,7 +70,7 @@ class CdWindowTest : public WindowTest {
     ASSERT_TRUE(file.resize(fileBytes));
   }
   void WriteCdTitle(const QString& name, std::int64_t cdFrames) const {
-    WriteTitle(name, kCdAudio, cdFrames * kCdFrameBytes);
+    WriteTitle(name, kCdAudio, cdFrames * sonelka::kCdFrameBytes);
   }
   void WriteText(const QString& name, const QByteArray& text) const {
     QFile file(Music(name));
@@ -113,7 +113,7 @@ class CdWindowTest : public WindowTest {
   // Serves the event loop until every read has come back; false after a
   // generous bound.
   bool WaitForReads() {
-    TPlaylistInfo& info = form_->PlaylistInfo();
+    sonelka::PlaylistInfo& info = form_->Playlist();
     return QTest::qWaitFor([&] { return info.ReadsInFlight() == 0 && info.Total().Pending == 0; },
                            30000);
   }
@@ -127,11 +127,11 @@ class CdWindowTest : public WindowTest {
   }
   QString ToolTipOf(int row) const { return form_->ListBox1->item(row)->toolTip(); }
   bool EntryMarked(int row) const {
-    return form_->ListBox1->item(row)->foreground().color() == WarningColour();
+    return form_->ListBox1->item(row)->foreground().color() == sonelka::WarningColour();
   }
   QString TotalText() const { return form_->CdTotalLabel->text(); }
   bool TotalMarked() const {
-    return form_->CdTotalLabel->palette().color(QPalette::WindowText) == WarningColour();
+    return form_->CdTotalLabel->palette().color(QPalette::WindowText) == sonelka::WarningColour();
   }
 };
 

@@ -56,7 +56,7 @@ TEST_F(CdWindowTest, EveryTitleTellsItsLengthAndFormatOrWhyItIsMarked) {
     EXPECT_EQ(Entries()[row], Music(c.name));
     EXPECT_EQ(ToolTipOf(row), Music(c.name) + '\n' + c.description);
     EXPECT_EQ(EntryMarked(row), c.marked);
-    EXPECT_EQ(form.PlaylistInfo().InfoOf(form.ListBox1->item(row)).CdFrames, c.cdFrames);
+    EXPECT_EQ(form.Playlist().InfoOf(form.ListBox1->item(row)).CdFrames, c.cdFrames);
   }
   const int text = form.ListBox1->count() - 1;
   EXPECT_EQ(ToolTipOf(text), Music("text.wav") + "\nKeine gültige WAV-Datei");
@@ -76,11 +76,11 @@ TEST_F(CdWindowTest, AnEntryIsReadInTheBackgroundAndShowsItsPathMeanwhile) {
 }
 
 TEST(TitleInfo, AFileThatCannotBeOpenedSaysWhy) {
-  const TTitleInfo info = ReadTitleInfo("/nonexistent/gone.wav");
-  EXPECT_EQ(info.State, TTitleInfo::TState::Refused);
+  const sonelka::TitleInfo info = sonelka::ReadTitleInfo("/nonexistent/gone.wav");
+  EXPECT_EQ(info.State, sonelka::TitleInfo::Reading::Refused);
   EXPECT_EQ(info.Reason.rfind("Datei /nonexistent/gone.wav kann nicht geöffnet werden", 0), 0u)
       << info.Reason;
-  EXPECT_TRUE(IsMarked(info));
+  EXPECT_TRUE(sonelka::IsMarked(info));
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ const QRgb kRed = qRgb(0xFF, 0, 0);
 }  // namespace
 
 TEST(Glyphs, TransportGlyphsAreBlackOnTransparentWithTheirEdgeLines) {
-  for (const QPixmap& glyph : {glyphs::Start(), glyphs::Pause(), glyphs::Stop(), glyphs::Next()}) {
+  for (const QPixmap& glyph : {sonelka::glyphs::Start(), sonelka::glyphs::Pause(),
+                               sonelka::glyphs::Stop(), sonelka::glyphs::Next()}) {
     const QImage image = glyph.toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(image.size(), QSize(16, 16));
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);  // white is see-through
@@ -33,7 +34,7 @@ TEST(Glyphs, TransportGlyphsAreBlackOnTransparentWithTheirEdgeLines) {
       EXPECT_EQ(image.pixel(i, 15), kBlack);
     }
     // Disabled, the same shape in grey over a white highlight.
-    const QImage disabled = glyphs::ButtonIcon(glyph)
+    const QImage disabled = sonelka::glyphs::ButtonIcon(glyph)
                                 .pixmap(QSize(16, 16), QIcon::Disabled)
                                 .toImage()
                                 .convertToFormat(QImage::Format_ARGB32);
@@ -44,7 +45,7 @@ TEST(Glyphs, TransportGlyphsAreBlackOnTransparentWithTheirEdgeLines) {
 }
 
 TEST(Glyphs, HelpHasANormalAndAnEmbossedDisabledGlyph) {
-  const QIcon help = glyphs::Help();
+  const QIcon help = sonelka::glyphs::Help();
   const QImage normal =
       help.pixmap(QSize(16, 16), QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
   const QImage disabled =
@@ -57,7 +58,8 @@ TEST(Glyphs, HelpHasANormalAndAnEmbossedDisabledGlyph) {
 }
 
 TEST(Glyphs, ProgramIconIsAClefOnAStaffWithTheVersion) {
-  const QImage icon = glyphs::ProgramIcon().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage icon =
+      sonelka::glyphs::ProgramIcon().toImage().convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(icon.size(), QSize(32, 32));
   EXPECT_EQ(OpaqueColours(icon),
             (QSet<QRgb>{qRgb(0xFF, 0xFF, 0xFF), qRgb(0x80, 0x80, 0x80), kRed, kBlack}));

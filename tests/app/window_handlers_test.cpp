@@ -37,10 +37,10 @@ TEST_F(WindowTest, MixerButtonWithoutAnyMixerChangesNothing) {
 
 TEST_F(WindowTest, TheFirstMixerThatStartsIsTheOneUsed) {
   const QString started = Path("started");
-  EXPECT_FALSE(StartFirstProgram({{Path("no-such-mixer")}}));
-  EXPECT_TRUE(StartFirstProgram({{Path("no-such-mixer")},
-                                 {"/bin/sh", "-c", "echo first >> '" + started + "'"},
-                                 {"/bin/sh", "-c", "echo second >> '" + started + "'"}}));
+  EXPECT_FALSE(sonelka::StartFirstProgram({{Path("no-such-mixer")}}));
+  EXPECT_TRUE(sonelka::StartFirstProgram({{Path("no-such-mixer")},
+                                          {"/bin/sh", "-c", "echo first >> '" + started + "'"},
+                                          {"/bin/sh", "-c", "echo second >> '" + started + "'"}}));
   // Detached: wait for its trace, with a generous bound.
   QTRY_VERIFY_WITH_TIMEOUT(QFile(started).size() > 0, 10000);
   QFile file(started);
