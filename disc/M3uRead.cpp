@@ -10,7 +10,7 @@
 
 #include "disc/M3u.h"
 #include "disc/Texts.h"
-#include "disc/detail/ListFolder.h"
+#include "disc/detail/M3uPaths.h"
 #include "platform/Exception.h"
 
 namespace disc {
@@ -127,26 +127,26 @@ LineResult FromFileUrl(std::string_view line) {
   return {true, std::move(path), {}};
 }
 
-LineResult FromPath(std::string_view line, const std::string& folder) {
-  if (line.front() == '/') return {true, std::string(line), {}};
-  if (line.size() > 5 && SameAscii(line.substr(0, 5), "file:") && line[5] == '/' &&
-      (line.size() < 7 || line[6] != '/')) {
-    return {true, PercentDecoded(line.substr(5)), {}};  // "file:/p"
-  }
-  while (line.starts_with("./")) line.remove_prefix(2);
-  return {true, folder + std::string(line), {}};
+bool IsSingleSlashFileUrl(std::string_view line) {
+  return line.size() > 5 && SameAscii(line.substr(0, 5), "file:") && line[5] == '/' &&
+         (line.size() < 7 || line[6] != '/');
 }
 
 LineResult Interpret(std::string_view line, const std::string& folder) {
   if (line.find('\0') != std::string_view::npos) return Skip(SkipReason::NotAPath);
+  LineResult result{true, {}, {}};
   const std::string_view scheme = SchemeOf(line);
-  LineResult result;
-  if (scheme.empty()) {
-    result = FromPath(line, folder);
-  } else if (SameAscii(scheme, "file")) {
+  if (line.front() == '/') {
+    result.path = line;
+  } else if (line.starts_with("./")) {
+    result.path = folder + std::string(line.substr(2));  // the rest as it stands
+  } else if (!scheme.empty()) {
+    if (!SameAscii(scheme, "file")) return Skip(SkipReason::Url);
     result = FromFileUrl(line);
+  } else if (IsSingleSlashFileUrl(line)) {
+    result.path = PercentDecoded(line.substr(5));  // "file:/p"
   } else {
-    return Skip(SkipReason::Url);
+    result.path = folder + std::string(line);
   }
   if (result.isPath && result.path.size() >= PATH_MAX) return Skip(SkipReason::TooLong);
   return result;
@@ -169,6 +169,11 @@ Exception ReadError(const std::string& listPath, const std::string& reason) {
 }
 
 }  // namespace
+
+bool detail::ReadsAsRelative(std::string_view line) {
+  return !IsBlank(line) && line.front() != '#' && line.front() != '/' && !line.starts_with("./") &&
+         SchemeOf(line).empty() && !IsSingleSlashFileUrl(line);
+}
 
 std::string M3uCharset(const std::string& listPath) {
   const std::size_t dot = listPath.rfind('.');

@@ -4,7 +4,7 @@
 
 #include "disc/M3u.h"
 #include "disc/Texts.h"
-#include "disc/detail/ListFolder.h"
+#include "disc/detail/M3uPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 
@@ -23,20 +23,11 @@ void CheckCarried(const std::string& listPath, const std::string& path) {
   }
 }
 
-// What a reader takes for a comment or an address must not begin a relative
-// path; "./" in front keeps it a path.
-bool NeedsDotSlash(const std::string& relative) {
-  if (relative.front() == '#' || relative.find_first_not_of(" \t") == std::string::npos)
-    return true;
-  const std::size_t colon = relative.find("://");
-  return colon != std::string::npos && relative.find('/') > colon;
-}
-
 std::string ListedPath(const std::string& folder, const std::string& path) {
   const std::string full = detail::AbsolutePath(path);
   if (full.size() <= folder.size() || full.compare(0, folder.size(), folder) != 0) return full;
   std::string relative = full.substr(folder.size());
-  return NeedsDotSlash(relative) ? "./" + relative : relative;
+  return detail::ReadsAsRelative(relative) ? relative : "./" + relative;
 }
 
 std::string NameOf(const std::string& path) {

@@ -37,7 +37,7 @@ std::vector<ReadCase> Cases() {
       {"byte order mark", "\xEF\xBB\xBF#EXTM3U\na.wav\n", {"/m/lists/a.wav"}, {}},
       {"relative forms",
        "./a.wav\n././b.wav\n../up/c.wav\nsub/d e.wav\n",
-       {"/m/lists/a.wav", "/m/lists/b.wav", "/m/lists/../up/c.wav", "/m/lists/sub/d e.wav"},
+       {"/m/lists/a.wav", "/m/lists/./b.wav", "/m/lists/../up/c.wav", "/m/lists/sub/d e.wav"},
        {}},
       {"file URLs",
        "file:///x/%C3%A4%20y.wav\nfile://localhost/x/a.wav\nFILE:///x/B.wav\nfile:/x/c%2.wav\n"

@@ -22,6 +22,7 @@ TEST(M3uTextTest, EntriesAsPlayersReadThem) {
       {"/m/list/Intro.wav", 179.4}, {"/m/list/sub/A side.b.wav", 2.5}, {"/m/other/x.wav", -1},
       {"/m/listen/y.wav", NAN},  // a folder whose name only begins like the list's
       {"/m/list/#1 Hit.wav", 0.4},  {"/m/list/.hidden", INFINITY},     {"/m/list/http://z.wav", 1},
+      {"/m/list/./dot.wav", 1},     {"/m/list/file:/f.wav", 1},
   };
   EXPECT_EQ(M3uText("/m/list/best.m3u8", entries),
             "#EXTM3U\n"
@@ -31,7 +32,9 @@ TEST(M3uTextTest, EntriesAsPlayersReadThem) {
             "#EXTINF:-1,y\n/m/listen/y.wav\n"
             "#EXTINF:0,#1 Hit\n./#1 Hit.wav\n"
             "#EXTINF:-1,.hidden\n.hidden\n"
-            "#EXTINF:1,z\n./http://z.wav\n");
+            "#EXTINF:1,z\n./http://z.wav\n"
+            "#EXTINF:1,dot\n././dot.wav\n"
+            "#EXTINF:1,f\n./file:/f.wav\n");
   EXPECT_EQ(M3uText("/top.m3u8", {{"/a/b.wav", 1}}), "#EXTM3U\n#EXTINF:1,b\na/b.wav\n");
 }
 
@@ -54,9 +57,10 @@ class M3uFileTest : public disctest::TempFolderTest {};
 
 TEST_F(M3uFileTest, SavedListOpensAsTheSameList) {
   const std::vector<std::string> paths = {
-      Path("lists/a.wav"),          Path("lists/sub/b c.wav"), Path("other/ä ö.wav"),
-      Path("lists/#1 Hit.wav"),     Path("lists/   "),         Path("lists/../other/d.wav"),
-      "/elsewhere/\xe4-latin1.wav", Path("lists/a.wav"),  // repeated on purpose
+      Path("lists/a.wav"),      Path("lists/sub/b c.wav"), Path("other/ä ö.wav"),
+      Path("lists/#1 Hit.wav"), Path("lists/   "),         Path("lists/../other/d.wav"),
+      Path("lists/./e.wav"),    Path("lists/file:/f.wav"), "/elsewhere/\xe4-latin1.wav",
+      Path("lists/a.wav"),  // repeated on purpose
   };
   std::vector<M3uEntry> entries;
   for (const auto& p : paths) entries.push_back({p, 60});
