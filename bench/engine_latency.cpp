@@ -22,6 +22,7 @@
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Synchronize.h"
+#include "testsupport/TestSynchronizer.h"
 #include "platform/Thread.h"
 #include "sound/TDSound.h"
 #include "sound/TDSoundStreamBuffer.h"

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -14,48 +16,8 @@ namespace platform {
 namespace {
 
 std::atomic<long> liveEvents{0};
-
-// One record per registered worker. `waitingOn` is empty while the worker
-// runs; it holds the fds it polls while it sits in a wait.
-struct WorkerRecord {
-  std::vector<int> waitingOn;
-  bool blocked = false;
-};
-
-// Never destroyed: a worker still blocked at process exit may wake and
-// register its next wait after static destruction has begun.
-struct WorkerRegistry {
-  std::mutex mutex;  // guards workers, announced and every record
-  std::vector<WorkerRecord*> workers;
-  int announced = 0;  // workers created but not yet registered
-};
-WorkerRegistry& Registry() {
-  static auto* registry = new WorkerRegistry;
-  return *registry;
-}
-thread_local WorkerRecord* currentWorker = nullptr;
 std::atomic<EventSignalHook> signalHook{nullptr};
-
-void MarkBlocked(const std::vector<pollfd>& fds) {
-  if (!currentWorker) return;
-  std::lock_guard lock(Registry().mutex);
-  currentWorker->waitingOn.clear();
-  for (const auto& p : fds) currentWorker->waitingOn.push_back(p.fd);
-  currentWorker->blocked = true;
-}
-
-void MarkRunning() {
-  if (!currentWorker) return;
-  std::lock_guard lock(Registry().mutex);
-  currentWorker->blocked = false;
-}
-
-bool AnyReadable(const std::vector<int>& fdList) {
-  std::vector<pollfd> fds;
-  for (int fd : fdList) fds.push_back({fd, POLLIN, 0});
-  int n = ::poll(fds.data(), fds.size(), 0);
-  return n != 0;  // an error counts as "not settled" too
-}
+std::atomic<WorkerObserver*> workerObserver{nullptr};
 
 }  // namespace
 
@@ -103,46 +65,13 @@ bool MessageQueue::Peek(MSG& msg) {
   return true;
 }
 
-WorkerActivityScope::WorkerActivityScope(bool announced) {
-  auto* record = new WorkerRecord;
-  auto& registry = Registry();
-  std::lock_guard lock(registry.mutex);
-  registry.workers.push_back(record);
-  if (announced) --registry.announced;
-  currentWorker = record;
-}
-
-WorkerActivityScope::~WorkerActivityScope() {
-  auto& registry = Registry();
-  std::lock_guard lock(registry.mutex);
-  std::erase(registry.workers, currentWorker);
-  delete currentWorker;
-  currentWorker = nullptr;
-}
-
-void AnnounceWorker() {
-  auto& registry = Registry();
-  std::lock_guard lock(registry.mutex);
-  ++registry.announced;
-}
-
-void WithdrawWorker() {
-  auto& registry = Registry();
-  std::lock_guard lock(registry.mutex);
-  --registry.announced;
-}
-
 void SetEventSignalHook(EventSignalHook hook) { signalHook.store(hook); }
 
-bool IsEveryWorkerIdle() {
-  auto& registry = Registry();
-  std::lock_guard lock(registry.mutex);
-  if (registry.announced > 0) return false;
-  for (const WorkerRecord* w : registry.workers) {
-    if (!w->blocked || AnyReadable(w->waitingOn)) return false;
-  }
-  return true;
+WorkerObserver* SetWorkerObserver(WorkerObserver* observer) {
+  return workerObserver.exchange(observer);
 }
+
+WorkerObserver* CurrentWorkerObserver() { return workerObserver.load(std::memory_order_acquire); }
 
 long LiveEventCount() { return liveEvents.load(); }
 
@@ -158,8 +87,37 @@ bool SetEvent(const HANDLE& event) {
 
 void CloseHandle(HANDLE& event) { event.reset(); }
 
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles,
-                                platform::MessageQueue& queue, DWORD timeoutMs) {
+namespace {
+
+using WaitClock = std::chrono::steady_clock;
+
+// Milliseconds left until the deadline, rounded up, for poll; -1 without one.
+int PollTimeout(const std::optional<WaitClock::time_point>& deadline) {
+  if (!deadline) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - WaitClock::now());
+  return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1 << 30));
+}
+
+// One poll, told to the observer: it must never see the worker blocked while
+// the worker holds a signal it has taken, so "running" comes before anything
+// is consumed.
+int ObservedPoll(std::vector<pollfd>& fds, int timeout) {
+  auto* observer = platform::CurrentWorkerObserver();
+  if (!observer) return ::poll(fds.data(), fds.size(), timeout);
+  std::vector<int> watched;
+  for (const auto& p : fds) watched.push_back(p.fd);
+  observer->Blocking(watched.data(), watched.size());
+  const int n = ::poll(fds.data(), fds.size(), timeout);
+  const int error = errno;
+  observer->Woken();
+  errno = error;
+  return n;
+}
+
+}  // namespace
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, platform::MessageQueue& queue,
+                                DWORD timeoutMs) {
   if (count > MAXIMUM_WAIT_OBJECTS - 1) return WAIT_FAILED;
   std::vector<pollfd> fds;
   fds.reserve(count + 1);
@@ -168,13 +126,12 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles,
     fds.push_back({handles[i]->Fd(), POLLIN, 0});
   }
   fds.push_back({queue.Signal().Fd(), POLLIN, 0});
-  const int timeout = timeoutMs == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(timeoutMs, 1u << 30));
+  // A deadline, not a timeout per poll: an interrupted poll, or a signal
+  // another waiter took first, must not start the bound afresh.
+  std::optional<WaitClock::time_point> deadline;
+  if (timeoutMs != INFINITE) deadline = WaitClock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    platform::MarkBlocked(fds);
-    int n = ::poll(fds.data(), fds.size(), timeout);
-    // Running again before anything is consumed, so that an idle check never
-    // sees this worker blocked while it holds a signal it has taken.
-    platform::MarkRunning();
+    const int n = ObservedPoll(fds, PollTimeout(deadline));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return WAIT_FAILED;
     for (const auto& p : fds) {

@@ -2,6 +2,7 @@
 // Auto-reset events, a worker's message queue, and the wait for any of them.
 // Events are eventfds: signalling is one write, safe from any thread,
 // including the sound output's mixer thread.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -17,8 +18,8 @@ class Event {
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
-  void Set();          // any thread
-  bool TryConsume();   // resets; true when it was signalled. Any thread.
+  void Set();                // any thread
+  bool TryConsume();         // resets; true when it was signalled. Any thread.
   bool IsSignalled() const;  // looks without consuming
   int Fd() const { return fd_; }
 
@@ -45,28 +46,26 @@ class MessageQueue {
   Event signal_;  // signalled while queue_ is not empty
 };
 
-// Registers the calling thread as a worker for IsEveryWorkerIdle while it
-// lives. The thread class holds one in each of its threads.
-class WorkerActivityScope {
+// Told what the workers do: when one is announced, starts, ends, and when
+// it enters and leaves a wait. Test support installs one to know when every
+// worker sits idle; a benchmark times the wake-ups. Without one, a wait
+// touches no state shared with other threads.
+class WorkerObserver {
  public:
-  // announced: the creator called AnnounceWorker for this thread; the
-  // announcement ends when the scope registers.
-  explicit WorkerActivityScope(bool announced = false);
-  ~WorkerActivityScope();
-  WorkerActivityScope(const WorkerActivityScope&) = delete;
-  WorkerActivityScope& operator=(const WorkerActivityScope&) = delete;
+  virtual ~WorkerObserver() = default;
+  virtual void Announced() = 0;  // the creator, before the thread starts
+  virtual void Withdrawn() = 0;  // the creator: the thread could not start
+  virtual void Started() = 0;    // the worker, first; its announcement ends
+  virtual void Ended() = 0;      // the worker, last
+  // The worker is about to block polling these descriptors, and is running
+  // again, before it consumes anything.
+  virtual void Blocking(const int* fds, std::size_t count) = 0;
+  virtual void Woken() = 0;
 };
-
-// True when every registered worker sits in MsgWaitForMultipleObjects with
-// none of its handles signalled and no message waiting: nothing will happen
-// until someone signals. Tests use it to know a step of the clock has settled.
-bool IsEveryWorkerIdle();
-
-// Called by the creator of a worker before the thread starts, so that a
-// worker that exists but has not registered yet never counts as idle.
-void AnnounceWorker();
-// Takes an announcement back when the thread could not be started.
-void WithdrawWorker();
+// Installs the observer; returns the one before. Install before the first
+// worker starts and keep it (and the one before) for the process's life.
+WorkerObserver* SetWorkerObserver(WorkerObserver* observer);
+WorkerObserver* CurrentWorkerObserver();  // any thread; null when none
 
 // A measuring hook: called in the signalling thread on every Event::Set.
 // Benchmarks only; install it before any event is used, remove it after.
@@ -82,14 +81,15 @@ constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;  // 63 handles + the message queue
 
-HANDLE CreateEvent();                 // auto-reset, not signalled, unnamed
-bool SetEvent(const HANDLE& event);   // false for a null handle
-void CloseHandle(HANDLE& event);      // drops this holder's reference
+HANDLE CreateEvent();                // auto-reset, not signalled, unnamed
+bool SetEvent(const HANDLE& event);  // false for a null handle
+void CloseHandle(HANDLE& event);     // drops this holder's reference
 
 // Waits until one of the first `count` handles is signalled (returns the
 // lowest such index and resets that event) or a message waits in `queue`
 // (returns count). Returns WAIT_FAILED for more than 63 handles, a null
 // handle, or a failing system wait. timeoutMs is INFINITE or a bound after
-// which WAIT_FAILED comes back.
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles,
-                                platform::MessageQueue& queue, DWORD timeoutMs);
+// which WAIT_FAILED comes back; the bound holds from the call, whatever
+// interrupts the wait or takes a signal from it meanwhile.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, platform::MessageQueue& queue,
+                                DWORD timeoutMs);

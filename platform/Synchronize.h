@@ -2,15 +2,11 @@
 // The synchronized call: a worker hands a step to the main thread and stays
 // blocked until the step has run there. The main-thread side is pluggable:
 // the Qt event loop in the program (platform/qt/QtSynchronizer.h), a queue
-// that the test pumps in tests (TestSynchronizer below).
+// that the test pumps in tests (testsupport/TestSynchronizer.h).
 //
 // At program end the synchronizer is closed: steps still queued, and every
 // later call, return to their worker without running, so a worker blocked
 // in a call never holds up the exit and never reaches freed state.
-#include <chrono>
-#include <condition_variable>
-#include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,28 +56,5 @@ class Synchronizer {
 // before. Main thread. Without one, synchronized calls come back unrun.
 std::shared_ptr<Synchronizer> SetSynchronizer(std::shared_ptr<Synchronizer> synchronizer);
 std::shared_ptr<Synchronizer> CurrentSynchronizer();  // any thread
-
-// The test's main-thread side: steps wait in a queue until the test pumps.
-class TestSynchronizer final : public Synchronizer {
- public:
-  // Runs the steps queued now and those queued while it runs; returns how
-  // many ran (a dropped step leaves the queue without running). Main thread.
-  std::size_t Pump();
-  // Pumps until no step is queued and every worker sits idle in its wait,
-  // or until the bound has passed; true when it became quiet. Main thread.
-  bool PumpUntilQuiet(std::chrono::milliseconds bound = std::chrono::seconds(30));
-  std::size_t QueuedSteps() const;
-  // Blocks until a step is queued or the bound has passed; true for a step.
-  // Lets a loop serve a real-time output without spinning. Main thread.
-  bool WaitForStep(std::chrono::milliseconds bound);
-
- protected:
-  bool Post(const std::shared_ptr<PendingStep>& step) override;
-
- private:
-  mutable std::mutex queueMutex_;  // guards queue_
-  std::condition_variable posted_;
-  std::deque<std::shared_ptr<PendingStep>> queue_;
-};
 
 }  // namespace platform

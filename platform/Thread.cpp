@@ -33,6 +33,18 @@ void BodyEnded() {
   live.ended.notify_all();
 }
 
+// Tells the observer (if any) that the worker runs while the scope lives.
+struct ObservedWorker {
+  ObservedWorker() {
+    if (auto* observer = CurrentWorkerObserver()) observer->Started();
+  }
+  ~ObservedWorker() {
+    if (auto* observer = CurrentWorkerObserver()) observer->Ended();
+  }
+  ObservedWorker(const ObservedWorker&) = delete;
+  ObservedWorker& operator=(const ObservedWorker&) = delete;
+};
+
 }  // namespace
 
 TThread::TThread() = default;
@@ -50,7 +62,8 @@ TThread::~TThread() {
 
 void TThread::Start() {
   BodyStarting();
-  AnnounceWorker();
+  auto* observer = CurrentWorkerObserver();
+  if (observer) observer->Announced();
   try {
     if (freeOnTerminate_) {
       std::shared_ptr<TThread> self = weak_from_this().lock();
@@ -60,7 +73,7 @@ void TThread::Start() {
       worker_ = std::thread(&TThread::Run, this, nullptr);
     }
   } catch (...) {
-    WithdrawWorker();
+    if (observer) observer->Withdrawn();
     BodyEnded();
     throw;
   }
@@ -68,7 +81,7 @@ void TThread::Start() {
 
 void TThread::Run(TThread* self, std::shared_ptr<TThread> keepAlive) {
   {
-    WorkerActivityScope activity(true);
+    ObservedWorker observed;
     try {
       self->Execute();
     } catch (const std::exception& e) {

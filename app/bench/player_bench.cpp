@@ -39,6 +39,7 @@
 #include "dsound/Output.h"
 #include "platform/MessageHook.h"
 #include "platform/Synchronize.h"
+#include "testsupport/TestSynchronizer.h"
 #include "platform/qt/QtSynchronizer.h"
 #include "sound/TDSoundStreamBuffer.h"
 

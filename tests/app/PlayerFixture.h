@@ -17,6 +17,7 @@
 #include "dsound/Faults.h"
 #include "dsound/Output.h"
 #include "platform/Synchronize.h"
+#include "testsupport/TestSynchronizer.h"
 #include "platform/Thread.h"
 #include "sound/TDSound.h"
 #include "sound/TDSoundStreamBuffer.h"

@@ -1,11 +1,15 @@
 // Events and the wait for any of them, as the notification thread uses them.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include "platform/Event.h"
+#include "testsupport/WorkerIdle.h"
 
 namespace {
 
@@ -72,10 +76,38 @@ TEST(EventWait, WakesAWaiterBlockedInAnotherThread) {
   platform::MessageQueue queue;
   auto events = MakeEvents(3);
   DWORD result = 99;
-  std::thread waiter([&] { result = MsgWaitForMultipleObjects(3, events.data(), queue, INFINITE); });
+  std::thread waiter(
+      [&] { result = MsgWaitForMultipleObjects(3, events.data(), queue, INFINITE); });
   SetEvent(events[2]);
   waiter.join();
   EXPECT_EQ(result, 2u);
+}
+
+// The bound holds from the call: a wait that signals keep interrupting
+// must still end, where starting the bound afresh each time never would.
+TEST(EventWait, AFiniteBoundEndsAWaitThatSignalsKeepInterrupting) {
+  struct sigaction quiet {};
+  quiet.sa_handler = [](int) {};
+  struct sigaction previous {};
+  ASSERT_EQ(sigaction(SIGUSR1, &quiet, &previous), 0);
+  platform::MessageQueue queue;
+  HANDLE never = CreateEvent();
+  std::atomic<bool> returned{false};
+  DWORD result = 0;
+  std::thread waiter([&] {
+    result = MsgWaitForMultipleObjects(1, &never, queue, 200);
+    returned = true;
+  });
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!returned && std::chrono::steady_clock::now() < giveUp) {
+    pthread_kill(waiter.native_handle(), SIGUSR1);
+    std::this_thread::yield();
+  }
+  const bool endedWhileInterrupted = returned;
+  waiter.join();
+  sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_TRUE(endedWhileInterrupted) << "every interruption started the bound afresh";
+  EXPECT_EQ(result, WAIT_FAILED);
 }
 
 TEST(WorkerIdle, AnnouncedRunningAndSignalledWorkersAreNotIdle) {

@@ -10,6 +10,7 @@
 
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
 using platform::GetPrivateProfileString;
@@ -20,12 +21,8 @@ namespace {
 class IniFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/sonelka-ini-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     path_ = dir_ + "/QEL_PLAY.INI";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   void Store(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
   std::string Load() const {
@@ -40,7 +37,8 @@ class IniFileTest : public ::testing::Test {
     return names;
   }
 
-  std::string dir_;
+  testsupport::TempFolder folder_{"sonelka-ini"};
+  std::string dir_ = folder_.Path();
   std::string path_;
 };
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/Exception.h"
+#include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
 using platform::SeekOrigin;
@@ -19,13 +20,8 @@ namespace {
 
 class StreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sonelka-stream-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string dir_;
+  testsupport::TempFolder folder_{"sonelka-stream"};
+  std::string dir_ = folder_.Path();
 };
 
 // Both streams must behave alike: the reader is tested on memory and runs on files.

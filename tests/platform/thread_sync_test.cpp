@@ -9,6 +9,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Synchronize.h"
+#include "testsupport/TestSynchronizer.h"
 #include "platform/Thread.h"
 
 namespace {

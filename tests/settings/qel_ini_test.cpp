@@ -12,6 +12,7 @@
 #include "platform/Exception.h"
 #include "platform/MessageHook.h"
 #include "settings/IniFileFactory.h"
+#include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -20,9 +21,6 @@ namespace {
 class IniManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/sonelka-settings-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     path_ = dir_ + "/QEL_PLAY.INI";
     previousHandler_ =
         platform::SetMessageHandler([this](const std::string& text) { messages_.push_back(text); });
@@ -32,7 +30,6 @@ class IniManagerTest : public ::testing::Test {
     manager_.Close();
     settings::SetIniFileFactory(nullptr);
     platform::SetMessageHandler(previousHandler_);
-    fs::remove_all(dir_);
   }
 
   void Store(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
@@ -43,7 +40,8 @@ class IniManagerTest : public ::testing::Test {
     return all.str();
   }
 
-  std::string dir_;
+  testsupport::TempFolder folder_{"sonelka-settings"};
+  std::string dir_ = folder_.Path();
   std::string path_;
   OIniManager manager_;
   std::vector<std::string> messages_;

@@ -14,6 +14,7 @@
 #include "platform/MessageHook.h"
 #include "platform/Stream.h"
 #include "platform/Synchronize.h"
+#include "testsupport/TestSynchronizer.h"
 #include "platform/Thread.h"
 #include "sound/TDSound.h"
 #include "sound/TDSoundBuffer.h"

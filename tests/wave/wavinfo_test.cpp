@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 
+#include "testsupport/TempFolder.h"
 #include "wave/WaveFixtures.h"
 
 using namespace wavetest;
@@ -50,12 +51,6 @@ ToolRun RunWavinfo(const std::vector<std::string>& args) {
 
 class WavinfoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sonelka-wavinfo-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Put(const std::string& name, const Bytes& bytes) {
     std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary)
@@ -63,7 +58,8 @@ class WavinfoTest : public ::testing::Test {
                static_cast<std::streamsize>(bytes.size()));
     return path;
   }
-  std::string dir_;
+  testsupport::TempFolder folder_{"sonelka-wavinfo"};
+  std::string dir_ = folder_.Path();
 };
 
 std::string Verdict(const std::string& file, const std::string& rest) {
