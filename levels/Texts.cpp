@@ -1,5 +1,6 @@
 #include "levels/Texts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -27,10 +28,14 @@ std::string DistanceText(const TLevelMark& mark, const char* direction) {
 std::string DecimalText(double value, bool plusSign) {
   if (std::isnan(value)) return "?";
   if (std::isinf(value)) return value < 0 ? "-∞" : "∞";
-  const long long tenths = std::llround(value * 10);
+  // Bounded so that the tenths fit a long long: decibels never come near.
+  const long long tenths = std::llround(std::clamp(value, -1e15, 1e15) * 10);
   const long long magnitude = std::llabs(tenths);
-  const char* sign = tenths < 0 ? "-" : tenths > 0 && plusSign ? "+" : "";
-  return sign + std::to_string(magnitude / 10) + "," + std::to_string(magnitude % 10);
+  std::string text = tenths < 0 ? "-" : tenths > 0 && plusSign ? "+" : "";
+  text += std::to_string(magnitude / 10);
+  text += ',';
+  text += std::to_string(magnitude % 10);
+  return text;
 }
 
 std::string LevelsText(const TTitleLevels& title) {

@@ -1,17 +1,18 @@
 #pragma once
 // WAV titles written by the test: plain 44-byte headers over samples built
-// from signals, in a temporary folder of the test's own (under TMPDIR).
+// from signals, in a temporary folder of the test's own.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include "testsupport/TempFolder.h"
 
 namespace levelstest {
 
@@ -85,17 +86,9 @@ inline Signal Sine(double hz, double dbfs, std::uint32_t rate, double phase = 0)
   };
 }
 
-// A temporary folder under TMPDIR (else /tmp), removed with the fixture.
+// A temporary folder of the test's own, removed with the fixture.
 class LevelsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sonelka-levels-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
@@ -106,7 +99,8 @@ class LevelsTest : public ::testing::Test {
     return Write(name, WavBytes(f, Samples(f, seconds, signal)));
   }
 
-  std::string dir_;
+  testsupport::TempFolder folder_{"sonelka-levels"};
+  const std::string dir_ = folder_.Path();
 };
 
 }  // namespace levelstest
