@@ -10,6 +10,8 @@
 
 namespace {
 
+const std::string kLoadContext = "TDSoundBuffer.LoadFromStream";
+
 void WakeDeviceThread() {
   if (DSoundComponent) DSoundComponent->WakeThread();
 }
@@ -24,9 +26,7 @@ void CheckDSResult(const std::string& context, HRESULT result) {
   if (FAILED(result)) throw Exception(FormatDSError(context, result));
 }
 
-TDSoundBuffer::TDSoundBuffer(platform::TComponent* owner) : TComponent(owner) {
-  InsertIntoOwner();
-}
+TDSoundBuffer::TDSoundBuffer(platform::TComponent* owner) : TComponent(owner) { InsertIntoOwner(); }
 
 TDSoundBuffer::~TDSoundBuffer() {
   playing_ = false;  // no wake: the device drops us through the remove notice
@@ -74,7 +74,8 @@ void TDSoundBuffer::StopAndApply(bool wasPlaying, DWORD& status) {
     BufferObject->Stop();
   }
   const HRESULT applied = ApplyNotificationPositions();
-  if (FAILED(applied)) platform::ShowMessage("SetNotificationPositions: " + DSoundErrorText(applied));
+  if (FAILED(applied))
+    platform::ShowMessage("SetNotificationPositions: " + DSoundErrorText(applied));
 }
 
 void TDSoundBuffer::RestartIfPlaying(bool wasPlaying, DWORD status) {
@@ -94,7 +95,8 @@ std::int32_t TDSoundBuffer::AddNotification(DWORD position) {
     }
     NotifyObject = static_cast<IDirectSoundNotify*>(notify);
   }
-  Notifications.push_back(std::make_unique<TNotificationEntry>(TNotificationEntry{position, CreateEvent()}));
+  Notifications.push_back(
+      std::make_unique<TNotificationEntry>(TNotificationEntry{position, CreateEvent()}));
   const auto index = static_cast<std::int32_t>(Notifications.size() - 1);
   const bool wasPlaying = playing_;
   SetPlaying(false);
@@ -190,8 +192,8 @@ void TDSoundBuffer::LoadFromStream(std::unique_ptr<platform::TStream> stream, DW
   DSBUFFERDESC desc;
   FillBufferDesc(flags, desc);
   IDirectSoundBuffer* created = nullptr;
-  const HRESULT result =
-      DSoundObject ? DSoundObject->CreateSoundBuffer(&desc, &created, nullptr) : DSERR_UNINITIALIZED;
+  const HRESULT result = DSoundObject ? DSoundObject->CreateSoundBuffer(&desc, &created, nullptr)
+                                      : DSERR_UNINITIALIZED;
   if (FAILED(result) && created) {
     created->Release();
     created = nullptr;
@@ -211,14 +213,16 @@ void TDSoundBuffer::LoadBufferData() {
   DWORD bytes = 0;
   void* unusedAudio = nullptr;
   DWORD unusedBytes = 0;
-  CheckDSResult("TDSoundBuffer.LoadFromStream: Lock",
-                BufferObject->Lock(0, 0, &audio, &bytes, &unusedAudio, &unusedBytes,
-                                   DSBLOCK_ENTIREBUFFER));
-  const auto wanted = static_cast<std::int32_t>(
-      std::min<DWORD>(bytes, std::numeric_limits<std::int32_t>::max()));
+  CheckDSResult(kLoadContext + ": Lock", BufferObject->Lock(0, 0, &audio, &bytes, &unusedAudio,
+                                                            &unusedBytes, DSBLOCK_ENTIREBUFFER));
+  const auto wanted =
+      static_cast<std::int32_t>(std::min<DWORD>(bytes, std::numeric_limits<std::int32_t>::max()));
   const std::int32_t read = WaveRead(WaveFile, wanted, audio);
-  BufferObject->Unlock(audio, bytes, nullptr, 0);
-  if (read < 0 || static_cast<DWORD>(read) < bytes) throw Exception("EOF beim Lesen der Audiodaten");
+  // The device takes the bytes at Unlock: a refused one leaves the buffer
+  // silent, so it must not pass as loaded.
+  CheckDSResult(kLoadContext + ": Unlock", BufferObject->Unlock(audio, bytes, nullptr, 0));
+  if (read < 0 || static_cast<DWORD>(read) < bytes)
+    throw Exception("EOF beim Lesen der Audiodaten");
 }
 
 void TDSoundBuffer::LoadFromFile(const std::string& fileName, DWORD flags) {

@@ -249,6 +249,11 @@ TEST_F(SoundBuffer, LoadFailuresCarryTheirContext) {
   EXPECT_EQ(MessageOf([&] { Load(); }),
             "TDSoundBuffer.LoadFromStream: Lock: " + DSoundErrorText(DSERR_INVALIDCALL));
 
+  // The device takes the bytes at Unlock: a refused one left the buffer silent.
+  InjectFault(Op::Unlock, DSERR_INVALIDPARAM, 1);
+  EXPECT_EQ(MessageOf([&] { Load(); }),
+            "TDSoundBuffer.LoadFromStream: Unlock: " + DSoundErrorText(DSERR_INVALIDPARAM));
+
   // The data chunk promises more than the file holds.
   EXPECT_EQ(MessageOf([&] { Load(kNotifyFlags, Wav(2, 16, 44100, Samples(4000), 8000)); }),
             "EOF beim Lesen der Audiodaten");

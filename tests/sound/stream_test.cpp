@@ -255,21 +255,33 @@ TEST_F(StreamBuffer, RefillFailuresRaiseWithTheirContext) {
   EXPECT_EQ(messageOf(), "(no exception)");  // a stopped buffer may be refilled
 }
 
-// A rewind whose cursor stays put would start the title part-way through.
-TEST_F(StreamBuffer, ARewindThatCannotMoveTheCursorRaises) {
+// A rewind whose cursor stays put would start the title part-way through;
+// one whose first half the device refused at Unlock would play silence.
+TEST_F(StreamBuffer, ARewindThatCannotMoveTheCursorOrCommitTheDataRaises) {
+  struct Case {
+    dsound::Op op;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dsound::Op::SetCurrentPosition,
+       "TDSoundStreamBuffer.Rewind: " + DSoundErrorText(DSERR_GENERIC)},
+      {dsound::Op::Unlock, "TDSoundBuffer.LoadFromStream: Unlock: " + DSoundErrorText(DSERR_GENERIC)},
+  };
   Open({"rewind", 2, 16, 705600});
-  ASSERT_EQ(buffer->Play(DSBPLAY_LOOPING), DS_OK);
-  Play(22050);
-  dsound::InjectFault(dsound::Op::SetCurrentPosition, DSERR_GENERIC, 1);
-  try {
+  for (const Case& c : cases) {
+    ASSERT_EQ(buffer->Play(DSBPLAY_LOOPING), DS_OK);
+    Play(22050);
+    dsound::InjectFault(c.op, DSERR_GENERIC, 1);
+    try {
+      buffer->Rewind();
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_FALSE(buffer->Playing());
     buffer->Rewind();
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "TDSoundStreamBuffer.Rewind: " + DSoundErrorText(DSERR_GENERIC));
+    EXPECT_EQ(Cursor(), 0u);
   }
-  EXPECT_FALSE(buffer->Playing());
-  buffer->Rewind();
-  EXPECT_EQ(Cursor(), 0u);
 }
 
 // How many of this process's descriptors are open on the file.
