@@ -23,23 +23,52 @@ TDSoundThread::~TDSoundThread() { CloseHandle(WakeEvent); }
 void TDSoundThread::Shutdown() {
   Terminate();
   SetEvent(WakeEvent);
+  { std::lock_guard lock(pauseMutex_); }  // a pausing worker has seen Terminated or waits now
+  pauseWake_.notify_all();
 }
 
 void TDSoundThread::Execute() {
+  int failures = 0;  // failed waits in a row
   while (!Terminated()) {
     const auto count = static_cast<DWORD>(Handles.size());
-    SignalledIndex =
-        static_cast<std::int32_t>(MsgWaitForMultipleObjects(count, Handles.data(), Queue(), INFINITE));
-    if (SignalledIndex < static_cast<std::int32_t>(count)) {
-      // A failed wait (-1) rebuilds too: the next wait uses a fresh list.
+    const DWORD result = MsgWaitForMultipleObjects(count, Handles.data(), Queue(), INFINITE);
+    if (result == WAIT_FAILED) {
+      if (!RecoverFromWaitFailure(++failures)) return;
+      continue;
+    }
+    failures = 0;
+    if (result < count) {
+      SignalledIndex = static_cast<std::int32_t>(result);
       if (!Terminated()) {
-        RunStep(SignalledIndex > 0 ? &TDSoundThread::DispatchNotification
-                                   : &TDSoundThread::RebuildWaitList);
+        RunStep(result > 0 ? &TDSoundThread::DispatchNotification
+                           : &TDSoundThread::RebuildWaitList);
       }
     } else {
       PumpMessages();
     }
   }
+}
+
+// A wait fails at once every time while its cause lasts; retrying at full
+// speed would hand the main thread a rebuild step in a tight loop.
+bool TDSoundThread::RecoverFromWaitFailure(int failures) {
+  if (failures >= MaxWaitFailures) {
+    std::cerr << platform::ApplicationTitle() << ": waiting for sound notifications failed "
+              << failures << " times in a row; the notification thread ends\n";
+    Show("Fehler beim Warten auf die Benachrichtigungen des Soundgeräts.");
+    Terminate();
+    return false;
+  }
+  // The first retry comes at once, the later ones after 1, 2, 4 ... ms.
+  if (failures > 1) PauseWorker(std::chrono::milliseconds(1 << (failures - 2)));
+  // The list may be what fails (a handle gone bad): the next wait uses a fresh one.
+  if (!Terminated()) RunStep(&TDSoundThread::RebuildWaitList);
+  return !Terminated();
+}
+
+void TDSoundThread::PauseWorker(std::chrono::milliseconds pause) {
+  std::unique_lock lock(pauseMutex_);
+  pauseWake_.wait_for(lock, pause, [this] { return Terminated(); });
 }
 
 void TDSoundThread::PumpMessages() {
@@ -65,6 +94,10 @@ void TDSoundThread::ReportStepFailure(const std::string& text) {
   std::cerr << platform::ApplicationTitle() << ": notification handler failed: " << text << '\n';
   if (failureShown_) return;
   failureShown_ = true;  // one box per thread; a failing refill repeats twice a second
+  Show(text);
+}
+
+void TDSoundThread::Show(const std::string& text) {
   try {
     Synchronize([text] { platform::ShowMessage(text); });
   } catch (...) {

@@ -4,8 +4,11 @@
 // handler, and its message queue; every piece of work (rebuilding the wait
 // list, delivering a notification) runs as a synchronized step in the main
 // thread while the worker stays blocked, so engine state needs no lock.
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,8 @@ class TDSoundThread : public platform::TThread {
   std::vector<platform::TObject*> Owners;  // main thread only; null = forgotten
 
   static constexpr std::size_t MaxHandles = 63;
+  // Failed waits in a row after which the worker gives up and ends.
+  static constexpr int MaxWaitFailures = 10;
 
  protected:
   void Execute() override;
@@ -49,8 +54,16 @@ class TDSoundThread : public platform::TThread {
   TDSoundThread();
   void RunStep(void (TDSoundThread::*step)());
   void ReportStepFailure(const std::string& text);
+  void Show(const std::string& text);
   void PumpMessages();
+  // After the n-th failed wait in a row: true when the worker should wait
+  // again (after a pause that grows with n and a fresh wait list), false
+  // when it has shown the failure and must end.
+  bool RecoverFromWaitFailure(int failures);
+  void PauseWorker(std::chrono::milliseconds pause);
 
   TDSoundBuffer* dispatchTarget_ = nullptr;  // main thread, during a dispatch
   bool failureShown_ = false;                // worker only
+  std::mutex pauseMutex_;                    // a leaf; guards nothing but the wake-up
+  std::condition_variable pauseWake_;        // Shutdown ends a pause at once
 };

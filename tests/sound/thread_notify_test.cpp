@@ -1,5 +1,8 @@
 // The notification thread: its wait list, the dispatch of signalled events
 // into the main thread, and the ways it ends.
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -196,6 +199,30 @@ TEST_F(NotificationThread, AFailingHandlerIsReportedOnceAndTheWorkerGoesOn) {
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(messages, std::vector<std::string>{"TDSoundStreamBuffer.LoadNextChunk: kaputt"});
   EXPECT_EQ(platform::LiveThreadCount(), 1);
+}
+
+// A wait that fails every time: retried with growing pauses rather than at
+// full speed, shown once, and the worker ends instead of looping for ever.
+TEST_F(NotificationThread, AWaitThatKeepsFailingIsShownOnceAndEndsTheWorker) {
+  // The write end of a pipe without a reader: poll reports an error on it.
+  int broken[2];
+  ASSERT_EQ(::pipe(broken), 0);
+  ::close(broken[0]);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous), 0);  // should anyone set the event now
+  auto* buffer = PlayingBuffer();
+  // Replaced while the worker sits in this step, so its next wait fails.
+  buffer->SetOnNotify([&](platform::TObject*) { ::dup2(broken[1], Thread()->WakeEvent->Fd()); });
+  SetEvent(buffer->Notifications[0]->Event);
+  Settle();  // quiet only once the worker has ended
+  EXPECT_TRUE(platform::WaitForThreadsToEnd(std::chrono::seconds(30)));
+  EXPECT_EQ(Thread(), nullptr);
+  EXPECT_EQ(messages,
+            std::vector<std::string>{"Fehler beim Warten auf die Benachrichtigungen des Soundgeräts."});
+  sigaction(SIGPIPE, &previous, nullptr);
+  ::close(broken[1]);
 }
 
 TEST_F(NotificationThread, WmQuitEndsTheWorkerAndLaterWakeUpsDoNothing) {
