@@ -122,9 +122,7 @@ LineResult FromFileUrl(std::string_view line) {
   if (slash == std::string_view::npos) return Skip(SkipReason::Url);
   const std::string_view host = rest.substr(0, slash);
   if (!host.empty() && !SameAscii(host, "localhost")) return Skip(SkipReason::Url);
-  std::string path = PercentDecoded(rest.substr(slash));
-  if (path.find('\0') != std::string::npos) return Skip(SkipReason::NotAPath);
-  return {true, std::move(path), {}};
+  return {true, PercentDecoded(rest.substr(slash)), {}};
 }
 
 bool IsSingleSlashFileUrl(std::string_view line) {
@@ -148,7 +146,10 @@ LineResult Interpret(std::string_view line, const std::string& folder) {
   } else {
     result.path = folder + std::string(line);
   }
-  if (result.isPath && result.path.size() >= PATH_MAX) return Skip(SkipReason::TooLong);
+  if (!result.isPath) return result;
+  // "%00" decodes to a byte no path can hold.
+  if (result.path.find('\0') != std::string::npos) return Skip(SkipReason::NotAPath);
+  if (result.path.size() >= PATH_MAX) return Skip(SkipReason::TooLong);
   return result;
 }
 

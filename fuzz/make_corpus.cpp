@@ -1,6 +1,7 @@
-// Writes the seed corpus: valid and hostile wave files for the reader and
-// profile-file cases for the INI fuzzer, into <dir>/wave_reader_fuzzer and
-// <dir>/ini_fuzzer. Generated at build time so no binary is kept in the tree.
+// Writes the seed corpus: valid and hostile wave files for the reader,
+// profile-file cases for the INI fuzzer and playlists for the M3U reader,
+// into <dir>/wave_reader_fuzzer, <dir>/ini_fuzzer and <dir>/m3u_reader_fuzzer.
+// Generated at build time so no binary is kept in the tree.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,28 @@ void IniSeeds(const fs::path& folder) {
   for (const auto& [name, bytes] : seeds) Write(folder, name, bytes);
 }
 
+// The M3U fuzzer's layout: one byte choosing charset and list, then the list.
+Bytes M3uSeed(std::uint8_t selector, const std::string& list) {
+  Bytes out{selector};
+  Append(out, list);
+  return out;
+}
+
+void M3uSeeds(const fs::path& folder) {
+  const std::pair<const char*, Bytes> seeds[] = {
+      {"extm3u_crlf", M3uSeed(0, "#EXTM3U\r\n#EXTINF:180,A\r\na.wav\r\n\r\n/abs/b.wav\r\n")},
+      {"bom_relative", M3uSeed(4, "\xEF\xBB\xBF./a.wav\n../up/b.wav\nsub/c d.wav\n#c\n")},
+      {"urls", M3uSeed(0,
+                       "file:///x/%C3%A4%20y.wav\nfile://localhost/a\nfile://h/b\n"
+                       "http://radio/s\nfile:/x/%0A.wav\nfile:///%zz%2\n")},
+      {"latin1", M3uSeed(1, "\xe4\xf6\xfc.wav\r\xff\n")},
+      {"ascii_locale", M3uSeed(2, "\xe4.wav\n./#1.wav\n./http://x\n")},
+      {"garbage", M3uSeed(3, std::string("\0\x01\x02\n\x7f\xff\n\x1b[0m\r\r\n   \t\n", 19))},
+      {"long_line", M3uSeed(8, "a.wav\n" + std::string(5000, 'x') + "\nb.wav\n")},
+  };
+  for (const auto& [name, bytes] : seeds) Write(folder, name, bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,7 +123,9 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   fs::create_directories(root / "wave_reader_fuzzer");
   fs::create_directories(root / "ini_fuzzer");
+  fs::create_directories(root / "m3u_reader_fuzzer");
   WaveSeeds(root / "wave_reader_fuzzer");
   IniSeeds(root / "ini_fuzzer");
+  M3uSeeds(root / "m3u_reader_fuzzer");
   return 0;
 }
