@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/CommandLine.h"
 #include "app/Glyphs.h"
 #include "app/QelMMP2.h"
 #include "app/QuitSignals.h"
@@ -24,6 +25,8 @@ void CloseAsTheUserWould() {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  // Answered before Qt starts, so that they need no display.
+  if (const auto answered = sonelka::AnswerInfoOptions(argc, argv, stdout)) return *answered;
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromStdString(platform::ApplicationTitle()));
   QApplication::setWindowIcon(glyphs::ProgramIcon());

@@ -2,7 +2,7 @@
 // as one JSON line; with --data, writes the sample bytes the reader hands out
 // to standard output instead (the verdict then goes to standard error).
 // Exit code 0 whenever the reader ran, 1 when the output could not be
-// written, 2 for a usage error.
+// written, 2 for a usage error. --help and --version alone print their text.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/Stream.h"
+#include "sonelka/Version.h"
 #include "wave/DXWaveUtils.h"
 
 namespace {
@@ -95,9 +96,30 @@ int Usage() {
   return kUsageError;
 }
 
+constexpr const char* kHelp =
+    "usage: wavinfo [--data] FILE\n"
+    "       wavinfo --help | --version\n"
+    "Runs Sonelka's WAV reader on FILE and prints its verdict as one JSON line.\n"
+    "With --data, writes the sample bytes the player would hear to standard\n"
+    "output instead; the verdict then goes to standard error.\n"
+    "Exit status: 0 when the reader ran, 1 when the output could not be written,\n"
+    "2 for a usage error.\n";
+
+// --help or --version as the only argument; nothing for anything else.
+std::optional<int> AnswerInfoOption(int argc, char** argv) {
+  if (argc != 2) return std::nullopt;
+  std::string text;
+  if (std::strcmp(argv[1], "--help") == 0) text = kHelp;
+  if (std::strcmp(argv[1], "--version") == 0)
+    text = "wavinfo (Sonelka) " + std::string(build_info::kVersion) + "\n";
+  if (text.empty()) return std::nullopt;
+  return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = AnswerInfoOption(argc, argv)) return *answered;
   const bool dataMode = argc == 3 && std::strcmp(argv[1], "--data") == 0;
   if (argc != 2 + (dataMode ? 1 : 0) || (!dataMode && std::strncmp(argv[1], "--", 2) == 0))
     return Usage();

@@ -1,0 +1,42 @@
+#include "app/CommandLine.h"
+
+#include <string>
+#include <string_view>
+
+#include "sonelka/Version.h"
+
+namespace sonelka {
+namespace {
+
+std::string HelpText() {
+  return "Aufruf: sonelka [--help | --version]\n"
+         "Spielt die WAV-Titel einer Audio-CD vor dem Brennen ab.\n"
+         "\n"
+         "  --help     diese Hilfe zeigen und beenden\n"
+         "  --version  die Version zeigen und beenden\n"
+         "\n"
+         "Den zuletzt gezeigten Ordner merkt sich Sonelka in QEL_PLAY.INI: neben dem\n"
+         "Programm, wenn dessen Ordner beschreibbar ist, sonst in\n"
+         "$XDG_CONFIG_HOME/sonelka/ (ohne XDG_CONFIG_HOME in ~/.config/sonelka/).\n";
+}
+
+std::string VersionText() { return "Sonelka " + std::string(build_info::kVersion) + "\n"; }
+
+int Print(const std::string& text, std::FILE* out) {
+  const bool written = std::fputs(text.c_str(), out) >= 0 && std::fflush(out) == 0;
+  return written ? 0 : 1;
+}
+
+}  // namespace
+
+std::optional<int> AnswerInfoOptions(int argc, const char* const* argv, std::FILE* out) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") return Print(HelpText(), out);
+    if (arg == "--version") return Print(VersionText(), out);
+  }
+  return std::nullopt;
+}
+
+}  // namespace sonelka
