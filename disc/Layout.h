@@ -38,10 +38,14 @@ enum class TitleKind {
   NotAWave,    // no valid WAV file; Reason says why
 };
 
+// A title as the window knows it. A title that is no WAV file keeps its
+// place and its track number, with the length given (normally 0).
 struct DiscTitle {
   TitleKind Kind = TitleKind::CdAudio;
-  std::int64_t Frames = 0;  // at 44,100 Hz (CdFramesOf); 0 when unknown
-  std::string Reason;       // NotAWave: why, in German; empty: the usual text
+  // Sample frames at 44,100 Hz: a CD-audio title's own count, any other's
+  // CdFramesOf(its frames, its rate).
+  std::int64_t Frames = 0;
+  std::string Reason;  // NotAWave: why, in German; empty: the usual text
 };
 
 // The silence between tracks, as the user chooses it.
