@@ -82,9 +82,8 @@ class PackageRunTest : public PlayerRunTest {
     program_.emplace(AsUser({program_folder_ + "/sonelka"}),
                      EnvironmentWith({"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
                                       "WAYLAND_DISPLAY=", "HOME=" + home_, "XDG_CONFIG_HOME",
-                                      "XDG_RUNTIME_DIR=" + root_ + "/run",
-                                      "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound_,
-                                      LeakCheckOptions()}),
+                                      "XDG_RUNTIME_DIR=" + root_ + "/run", "SDL_AUDIODRIVER=disk",
+                                      "SDL_DISKAUDIOFILE=" + sound_, LeakCheckOptions()}),
                      root_ + "/program-output.txt");
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (window_.empty()) {
