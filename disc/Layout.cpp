@@ -1,5 +1,6 @@
 #include "disc/Layout.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "disc/Texts.h"
