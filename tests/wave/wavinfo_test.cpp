@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 
+#include "sonelka/Version.h"
 #include "testsupport/TempFolder.h"
 #include "wave/WaveFixtures.h"
 
@@ -125,13 +126,29 @@ TEST_F(WavinfoTest, DataModeWritesExactlyTheSampleBytes) {
 
 TEST_F(WavinfoTest, UsageErrorsExitWithTwo) {
   const std::string file = Put("x.wav", Riff({Fmt()}));
-  const std::vector<std::string> usages[] = {
-      {}, {"--data"}, {"--verbose", file}, {file, file}, {"--data", file, file}};
+  const std::vector<std::string> usages[] = {{},
+                                             {"--data"},
+                                             {"--verbose", file},
+                                             {file, file},
+                                             {"--data", file, file},
+                                             {"--help", file},
+                                             {"--version", "--help"}};
   for (const auto& args : usages) {
     ToolRun run = RunWavinfo(args);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
   }
+}
+
+// Alone, they answer on standard output; the version is the build's.
+TEST_F(WavinfoTest, HelpAndVersionAnswer) {
+  const ToolRun version = RunWavinfo({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "wavinfo (Sonelka) " + std::string(build_info::kVersion) + "\n");
+  const ToolRun help = RunWavinfo({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("usage: wavinfo [--data] FILE\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
 }
 
 }  // namespace
