@@ -148,6 +148,10 @@ TEST_F(MeasureTest, WhatThePlayerRefusesIsUnmeasurableWithItsReason) {
   Put32(form, static_cast<std::uint32_t>(pastEnd.size() - 8));
   pastEnd.replace(4, 4, form);
   std::filesystem::create_directory(dir_ + "/folder.wav");
+  // 3 GB of data, more than the reader can describe; sparse, so it costs no disk.
+  const std::uint32_t hugeData = 0xC0000000;
+  const std::string huge = Write("huge.wav", WavHeader(TFormat{}, hugeData));
+  EXPECT_EQ(::truncate(huge.c_str(), 44 + static_cast<off_t>(hugeData)), 0);
   struct Case {
     const char* name;
     std::string path;
@@ -167,6 +171,7 @@ TEST_F(MeasureTest, WhatThePlayerRefusesIsUnmeasurableWithItsReason) {
        "Pegel nicht messbar: Keine gültige WAV-Datei"},
       {"missing", dir_ + "/missing.wav",
        "Pegel nicht messbar: Datei " + dir_ + "/missing.wav kann nicht geöffnet werden: "},
+      {"data beyond 2 GiB", huge, "Pegel nicht messbar: Keine gültige WAV-Datei"},
       {"a folder", dir_ + "/folder.wav",
        "Pegel nicht messbar: Datei " + dir_ + "/folder.wav kann nicht geöffnet werden: "},
   };
