@@ -1,11 +1,24 @@
 #pragma once
 // The DirectSound binding: the interfaces, records, constants and result codes
 // the program uses, as our own C++ types. The device behind them is our
-// software mixer (dsound/ internals), feeding an output sink.
+// software mixer (dsound/ internals), feeding an output (dsound/Output.h).
 //
-// Threads: every call comes from the main thread, except that the mixer runs
-// on the output's thread; the device guards its own state with one lock and
-// only signals events from the mixer.
+// Threads. The program calls every interface from its main thread; the
+// binding allows calls from any thread. The mixer runs on the output's
+// thread: SDL's callback thread, or the test's thread in
+// ManualOutput::Advance. It advances the play cursors, copies and scales
+// samples, and signals the notification events; it never allocates and never
+// waits on anything but the locks below.
+//
+// Locks, always taken in this order, the one order for the whole binding:
+//   manual output's lock  ->  MixBus lock  ->  Mixer lock
+//   a buffer's caller lock (its Lock/Unlock window)  ->  Mixer lock
+// MixBus: the devices attached to an output. Mixer: one device's voices,
+// their samples, cursors and notification lists. The output hub's lock and
+// the fault hook's lock are leaves: nothing else is taken under them. Nothing
+// is taken under a Mixer lock; events are signalled under it (an eventfd
+// write never blocks).
+#include <cstdint>
 #include <string>
 
 #include "platform/WinTypes.h"
@@ -51,13 +64,19 @@ constexpr DWORD DSBPN_OFFSETSTOP = 0xFFFFFFFF;
 constexpr LONG DSBVOLUME_MAX = 0;
 constexpr LONG DSBVOLUME_MIN = -10000;
 
+// The byte PCM silence is made of in a buffer of this format: 8-bit samples
+// are unsigned, with silence in the middle; wider ones are signed.
+constexpr std::uint8_t SilenceByte(const WAVEFORMATEX& format) {
+  return format.wBitsPerSample == 8 ? 0x80 : 0;
+}
+
 // {B0210783-89CD-11D0-AF08-00A0C925CD16}
 constexpr GUID IID_IDirectSoundNotify = {
     0xB0210783, 0x89CD, 0x11D0, {0xAF, 0x08, 0x00, 0xA0, 0xC9, 0x25, 0xCD, 0x16}};
 
 // ---- records ------------------------------------------------------------
 struct DSBUFFERDESC {
-  DWORD dwSize;         // callers set 20
+  DWORD dwSize;  // callers set 20
   DWORD dwFlags;
   DWORD dwBufferBytes;  // 0 for the primary buffer
   DWORD dwReserved;
@@ -94,8 +113,8 @@ struct IDirectSoundBuffer : IUnknown {
   virtual HRESULT GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) = 0;
   virtual HRESULT GetStatus(DWORD* status) = 0;
   virtual HRESULT GetVolume(LONG* volume) = 0;
-  virtual HRESULT Lock(DWORD offset, DWORD bytes, void** audio1, DWORD* bytes1,
-                       void** audio2, DWORD* bytes2, DWORD flags) = 0;
+  virtual HRESULT Lock(DWORD offset, DWORD bytes, void** audio1, DWORD* bytes1, void** audio2,
+                       DWORD* bytes2, DWORD flags) = 0;
   virtual HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) = 0;
   virtual HRESULT SetCurrentPosition(DWORD position) = 0;
   virtual HRESULT SetFormat(const WAVEFORMATEX* format) = 0;

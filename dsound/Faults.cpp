@@ -1,7 +1,7 @@
+#include "dsound/Faults.h"
+
 #include <map>
 #include <mutex>
-
-#include "dsound/detail/FaultCheck.h"
 
 namespace dsound {
 namespace {
@@ -12,7 +12,7 @@ struct Fault {
   int skip;
 };
 
-std::mutex faultMutex;             // guards faults
+std::mutex faultMutex;  // guards faults
 std::map<Op, Fault> faults;
 
 }  // namespace

@@ -2,6 +2,8 @@
 // Test hook: makes chosen device operations fail with chosen codes, so that
 // every failure message of the engine and the window can be tested.
 // Any thread; the counters are guarded by their own lock.
+#include <optional>
+
 #include "platform/WinTypes.h"
 
 namespace dsound {
@@ -9,8 +11,8 @@ namespace dsound {
 enum class Op {
   DirectSoundCreate,
   SetCooperativeLevel,
-  CreateSoundBuffer,   // secondary buffers
-  CreatePrimaryBuffer, // CreateSoundBuffer with DSBCAPS_PRIMARYBUFFER
+  CreateSoundBuffer,    // secondary buffers
+  CreatePrimaryBuffer,  // CreateSoundBuffer with DSBCAPS_PRIMARYBUFFER
   SetFormat,
   QueryInterface,
   SetNotificationPositions,
@@ -31,4 +33,12 @@ enum class Op {
 void InjectFault(Op op, HRESULT code, int times = -1, int skip = 0);
 void ClearFaults();
 
+namespace detail {
+
+// The device's side: each operation asks first whether it should fail.
+// Returns the code the call must return, or nothing when it runs normally,
+// and counts the call against the injected fault's skip and times.
+std::optional<HRESULT> TakeFault(Op op);
+
+}  // namespace detail
 }  // namespace dsound

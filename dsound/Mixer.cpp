@@ -1,5 +1,7 @@
 #include "dsound/detail/Mixer.h"
 
+#include "dsound/detail/MixBus.h"
+
 namespace dsound::detail {
 
 void Mixer::LinkLocked(Voice& voice) {
@@ -10,8 +12,10 @@ void Mixer::LinkLocked(Voice& voice) {
 }
 
 void Mixer::UnlinkLocked(Voice& voice) {
-  if (voice.prev) voice.prev->next = voice.next;
-  else first_ = voice.next;
+  if (voice.prev)
+    voice.prev->next = voice.next;
+  else
+    first_ = voice.next;
   if (voice.next) voice.next->prev = voice.prev;
   voice.prev = voice.next = nullptr;
 }
@@ -25,6 +29,20 @@ void Mixer::Shutdown() {
   std::lock_guard lock(mutex_);
   open_ = false;
   for (Voice* v = first_; v; v = v->next) v->StopLocked();
+}
+
+DeviceCore::DeviceCore(std::shared_ptr<MixBus> bus)
+    : bus_(std::move(bus)), mixer_(std::make_shared<Mixer>()) {
+  bus_->Attach(mixer_);
+}
+
+DeviceCore::~DeviceCore() { Close(); }
+
+void DeviceCore::Close() {
+  // Detach first: once the bus lets go, the output's thread cannot be inside
+  // this mixer, and nothing of this device reaches the output again.
+  bus_->Detach(mixer_.get());
+  mixer_->Shutdown();
 }
 
 }  // namespace dsound::detail

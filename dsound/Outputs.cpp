@@ -1,23 +1,58 @@
+// Which output the next device mixes into, and the manual output a test
+// drives.
+#include "dsound/detail/Outputs.h"
+
 #include <mutex>
 
 #include "dsound/Output.h"
-#include "dsound/detail/ManualSink.h"
-#include "dsound/detail/Outputs.h"
-#include "dsound/detail/SdlOutput.h"
 
 namespace dsound {
 namespace {
 
+// The manual output: the test's thread runs the mixer by calling Advance.
+class ManualSink final : public ManualOutput {
+ public:
+  // Any thread, one Advance at a time (the output's own lock is taken
+  // before the bus's).
+  void Advance(std::size_t frames) override {
+    std::lock_guard lock(mutex_);
+    std::size_t start = captured_.size();
+    captured_.resize(start + frames * detail::kOutputChannels);
+    bus_->Render(captured_.data() + start, frames);
+    framesMixed_ += frames;
+  }
+
+  std::vector<std::int16_t> TakeCaptured() override {
+    std::lock_guard lock(mutex_);
+    std::vector<std::int16_t> taken;
+    taken.swap(captured_);
+    return taken;
+  }
+
+  std::size_t FramesMixed() const override {
+    std::lock_guard lock(mutex_);
+    return framesMixed_;
+  }
+
+  const std::shared_ptr<detail::MixBus>& Bus() const { return bus_; }
+
+ private:
+  const std::shared_ptr<detail::MixBus> bus_ = std::make_shared<detail::MixBus>();
+  mutable std::mutex mutex_;
+  std::vector<std::int16_t> captured_;  // guarded by mutex_
+  std::size_t framesMixed_ = 0;         // guarded by mutex_
+};
+
 enum class Choice { Sdl, Manual, None };
 
-// The process's outputs. A static owner, so the kept SDL output is closed
-// at process end; buses that devices still hold outlive it safely.
+// The process's outputs. A static owner, so the kept device output is
+// closed at process end; buses that devices still hold outlive it safely.
 struct Hub {
   std::mutex mutex;  // guards everything below
   Choice choice = Choice::Sdl;
-  std::shared_ptr<detail::ManualSink> manual;
+  std::shared_ptr<ManualSink> manual;
   // Kept open across devices: reopening costs an audible gap.
-  std::unique_ptr<detail::SdlOutput> sdl;
+  std::unique_ptr<detail::DeviceOutput> device;
 };
 
 Hub& TheHub() {
@@ -25,34 +60,32 @@ Hub& TheHub() {
   return hub;
 }
 
-}  // namespace
-
-void UseSdlOutput() {
+void Choose(Choice choice) {
   Hub& hub = TheHub();
   std::lock_guard lock(hub.mutex);
-  hub.choice = Choice::Sdl;
+  hub.choice = choice;
 }
+
+}  // namespace
+
+void UseSdlOutput() { Choose(Choice::Sdl); }
 
 std::shared_ptr<ManualOutput> UseManualOutput() {
   Hub& hub = TheHub();
   std::lock_guard lock(hub.mutex);
   hub.choice = Choice::Manual;
-  hub.manual = std::make_shared<detail::ManualSink>();
+  hub.manual = std::make_shared<ManualSink>();
   return hub.manual;
 }
 
-void UseNoOutput() {
-  Hub& hub = TheHub();
-  std::lock_guard lock(hub.mutex);
-  hub.choice = Choice::None;
-}
+void UseNoOutput() { Choose(Choice::None); }
 
 void CloseSdlOutput() {
-  std::unique_ptr<detail::SdlOutput> closing;
+  std::unique_ptr<detail::DeviceOutput> closing;
   Hub& hub = TheHub();
   {
     std::lock_guard lock(hub.mutex);
-    closing = std::move(hub.sdl);
+    closing = std::move(hub.device);
   }
 }
 
@@ -67,9 +100,9 @@ std::shared_ptr<MixBus> AcquireOutputBus() {
     case Choice::Manual:
       return hub.manual->Bus();
     case Choice::Sdl:
-      if (hub.sdl && !hub.sdl->IsRunning()) hub.sdl.reset();
-      if (!hub.sdl) hub.sdl = SdlOutput::Open();
-      return hub.sdl ? hub.sdl->Bus() : nullptr;
+      if (hub.device && !hub.device->IsRunning()) hub.device.reset();
+      if (!hub.device) hub.device = OpenSdlOutput();
+      return hub.device ? hub.device->Bus() : nullptr;
   }
   return nullptr;
 }

@@ -1,7 +1,11 @@
-#include "dsound/detail/SdlOutput.h"
+// SDL2's default audio device at 44100 Hz, 16-bit stereo. SDL's callback
+// thread renders the bus.
+#include <SDL.h>
 
 #include <cstdint>
 #include <cstdlib>
+
+#include "dsound/detail/Outputs.h"
 
 namespace dsound::detail {
 namespace {
@@ -18,45 +22,50 @@ constexpr Uint16 kDeviceFrames = 4096;
 // whole. The user's own setting wins.
 void AskTheSoundServerForHeadroom() { setenv("PULSE_LATENCY_MSEC", "250", /*overwrite=*/0); }
 
+class SdlOutput final : public DeviceOutput {
+ public:
+  // SDL_Init must have succeeded; takes the opened device.
+  void Start(SDL_AudioDeviceID device) {
+    device_ = device;
+    SDL_PauseAudioDevice(device_, 0);
+  }
+
+  // Closes the device; SDL waits for a running callback to return.
+  ~SdlOutput() override {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  bool IsRunning() const override { return SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED; }
+
+  static void Render(void* bus, Uint8* stream, int bytes) {
+    auto frames = static_cast<std::size_t>(bytes) / (kOutputChannels * sizeof(std::int16_t));
+    static_cast<MixBus*>(bus)->Render(reinterpret_cast<std::int16_t*>(stream), frames);
+  }
+
+ private:
+  SDL_AudioDeviceID device_ = 0;  // immutable once started
+};
+
 }  // namespace
 
-std::unique_ptr<SdlOutput> SdlOutput::Open() {
+std::unique_ptr<DeviceOutput> OpenSdlOutput() {
   AskTheSoundServerForHeadroom();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-  auto bus = std::make_shared<MixBus>();
+  // From here on the output's end quits the subsystem again.
+  auto output = std::make_unique<SdlOutput>();
   SDL_AudioSpec want{};
   want.freq = kOutputRate;
   want.format = AUDIO_S16SYS;
   want.channels = kOutputChannels;
   want.samples = kDeviceFrames;
   want.callback = &SdlOutput::Render;
-  want.userdata = bus.get();
+  want.userdata = output->Bus().get();
   // No changes allowed: SDL converts to whatever the hardware wants.
   SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
-  }
-  std::unique_ptr<SdlOutput> output(new SdlOutput(device, std::move(bus)));
-  SDL_PauseAudioDevice(device, 0);
+  if (device == 0) return nullptr;
+  output->Start(device);
   return output;
-}
-
-SdlOutput::SdlOutput(SDL_AudioDeviceID device, std::shared_ptr<MixBus> bus)
-    : device_(device), bus_(std::move(bus)) {}
-
-SdlOutput::~SdlOutput() {
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-bool SdlOutput::IsRunning() const {
-  return SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED;
-}
-
-void SdlOutput::Render(void* bus, Uint8* stream, int bytes) {
-  auto frames = static_cast<std::size_t>(bytes) / (kOutputChannels * sizeof(std::int16_t));
-  static_cast<MixBus*>(bus)->Render(reinterpret_cast<std::int16_t*>(stream), frames);
 }
 
 }  // namespace dsound::detail

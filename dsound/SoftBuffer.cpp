@@ -3,12 +3,28 @@
 #include <algorithm>
 #include <new>
 
-#include "dsound/detail/FaultCheck.h"
+#include "dsound/Faults.h"
 
 namespace dsound::detail {
 namespace {
 
 constexpr DWORD kMaxNotifications = 100000;
+
+// DSBLOCK_FROMWRITECURSOR takes the offset from writeCursor,
+// DSBLOCK_ENTIREBUFFER locks all `size` bytes. Returns DSERR_INVALIDCALL for
+// a range outside the buffer and DSERR_INVALIDPARAM for an empty one.
+HRESULT PlanLock(DWORD size, DWORD offset, DWORD bytes, DWORD flags, DWORD writeCursor,
+                 LockPlan& plan) {
+  if (flags & DSBLOCK_FROMWRITECURSOR) offset = writeCursor;
+  if (flags & DSBLOCK_ENTIREBUFFER) bytes = size;
+  if (bytes == 0) return DSERR_INVALIDPARAM;
+  if (offset >= size || bytes > size) return DSERR_INVALIDCALL;
+  plan.offset = offset;
+  DWORD toEnd = size - offset;
+  plan.bytes1 = bytes <= toEnd ? bytes : toEnd;
+  plan.bytes2 = bytes - plan.bytes1;
+  return DS_OK;
+}
 
 }  // namespace
 
@@ -35,14 +51,6 @@ HRESULT SoftBuffer::QueryInterface(const GUID& iid, void** object) {
   AddRef();
   *object = static_cast<IDirectSoundNotify*>(this);
   return DS_OK;
-}
-
-ULONG SoftBuffer::AddRef() { return ++refs_; }
-
-ULONG SoftBuffer::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
 }
 
 HRESULT SoftBuffer::GetCaps(DSBCAPS* caps) {
@@ -85,8 +93,8 @@ HRESULT SoftBuffer::GetVolume(LONG* volume) {
   return DS_OK;
 }
 
-HRESULT SoftBuffer::Lock(DWORD offset, DWORD bytes, void** audio1, DWORD* bytes1,
-                         void** audio2, DWORD* bytes2, DWORD flags) {
+HRESULT SoftBuffer::Lock(DWORD offset, DWORD bytes, void** audio1, DWORD* bytes1, void** audio2,
+                         DWORD* bytes2, DWORD flags) {
   if (!audio1 || !bytes1) return DSERR_INVALIDPARAM;
   *audio1 = nullptr;
   *bytes1 = 0;
@@ -142,8 +150,7 @@ HRESULT SoftBuffer::Unlock(void* audio1, DWORD bytes1, void* audio2, DWORD bytes
   return DS_OK;
 }
 
-bool SoftBuffer::LockedRegionsMatch(void* audio1, DWORD bytes1, void* audio2,
-                                    DWORD bytes2) const {
+bool SoftBuffer::LockedRegionsMatch(void* audio1, DWORD bytes1, void* audio2, DWORD bytes2) const {
   if (audio1 != window_.data() || bytes1 > locked_.bytes1) return false;
   if (bytes2 == 0) return true;
   return audio2 == window_.data() + locked_.bytes1 && bytes2 <= locked_.bytes2;

@@ -1,14 +1,13 @@
-// The software device: IDirectSound over a mixer attached to the chosen output.
-#include <atomic>
+// The software device: IDirectSound over a mixer attached to the chosen
+// output, and its primary buffer.
 #include <memory>
 #include <new>
 
 #include "dsound/DSound.h"
-#include "dsound/detail/DeviceCore.h"
-#include "dsound/detail/FaultCheck.h"
-#include "dsound/detail/Format.h"
+#include "dsound/Faults.h"
+#include "dsound/detail/MixBus.h"
+#include "dsound/detail/Mixer.h"
 #include "dsound/detail/Outputs.h"
-#include "dsound/detail/PrimaryBuffer.h"
 #include "dsound/detail/SoftBuffer.h"
 
 namespace dsound::detail {
@@ -19,6 +18,22 @@ constexpr DWORD kDescSize = 20;
 
 constexpr DWORD DSSCL_WRITEPRIMARY = 4;
 
+constexpr DWORD kMinBufferBytes = 4;
+constexpr DWORD kMaxBufferBytes = 0x0FFFFFFF;
+constexpr DWORD kMinRate = 100;
+constexpr DWORD kMaxRate = 200000;
+constexpr DWORD kOutputFrameBytes = kOutputChannels * 2;
+
+// 8-bit unsigned or 16-bit signed PCM, mono or stereo, a block alignment that
+// matches, and a rate the resampler handles.
+bool IsSupportedFormat(const WAVEFORMATEX& format) {
+  if (format.wFormatTag != WAVE_FORMAT_PCM) return false;
+  if (format.nChannels != 1 && format.nChannels != 2) return false;
+  if (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) return false;
+  if (format.nBlockAlign != format.nChannels * format.wBitsPerSample / 8) return false;
+  return format.nSamplesPerSec >= kMinRate && format.nSamplesPerSec <= kMaxRate;
+}
+
 HRESULT CheckSecondaryDesc(const DSBUFFERDESC& desc) {
   if (!desc.lpwfxFormat) return DSERR_INVALIDPARAM;
   if (desc.dwBufferBytes < kMinBufferBytes || desc.dwBufferBytes > kMaxBufferBytes) {
@@ -27,7 +42,96 @@ HRESULT CheckSecondaryDesc(const DSBUFFERDESC& desc) {
   return IsSupportedFormat(*desc.lpwfxFormat) ? DS_OK : DSERR_BADFORMAT;
 }
 
-class SoftDevice final : public IDirectSound {
+// The primary buffer: the device's output as a buffer object. Setting its
+// format (with the priority level) is checked and accepted, but the output
+// always runs at 44100 Hz, 16-bit stereo and every buffer is converted to
+// that, so nothing changes. It holds no samples: locking and positioning it
+// are refused.
+class PrimaryBuffer final : public ComObject<IDirectSoundBuffer> {
+ public:
+  PrimaryBuffer(std::shared_ptr<DeviceCore> core, DWORD flags)
+      : core_(std::move(core)), flags_(flags) {}
+
+  HRESULT QueryInterface(const GUID&, void** object) override {
+    if (!object) return DSERR_INVALIDPARAM;
+    *object = nullptr;
+    if (auto fault = TakeFault(Op::QueryInterface)) return *fault;
+    return DSERR_NOINTERFACE;
+  }
+
+  HRESULT GetCaps(DSBCAPS* caps) override {
+    if (auto fault = TakeFault(Op::GetCaps)) return *fault;
+    if (!caps || caps->dwSize != sizeof(DSBCAPS)) return DSERR_INVALIDPARAM;
+    caps->dwFlags = flags_;
+    caps->dwBufferBytes = kBlockFrames * kOutputFrameBytes;
+    caps->dwUnlockTransferRate = 0;
+    caps->dwPlayCpuOverhead = 0;
+    return DS_OK;
+  }
+
+  HRESULT GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) override {
+    if (auto fault = TakeFault(Op::GetCurrentPosition)) return *fault;
+    if (playCursor) *playCursor = 0;
+    if (writeCursor) *writeCursor = 0;
+    return DS_OK;
+  }
+
+  HRESULT GetStatus(DWORD* status) override {
+    if (auto fault = TakeFault(Op::GetStatus)) return *fault;
+    if (!status) return DSERR_INVALIDPARAM;
+    *status = DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;  // the output never stops
+    return DS_OK;
+  }
+
+  HRESULT GetVolume(LONG* volume) override {
+    return volume ? DSERR_CONTROLUNAVAIL : DSERR_INVALIDPARAM;
+  }
+
+  HRESULT Lock(DWORD, DWORD, void** audio1, DWORD* bytes1, void** audio2, DWORD* bytes2,
+               DWORD) override {
+    if (audio1) *audio1 = nullptr;
+    if (bytes1) *bytes1 = 0;
+    if (audio2) *audio2 = nullptr;
+    if (bytes2) *bytes2 = 0;
+    if (auto fault = TakeFault(Op::Lock)) return *fault;
+    return DSERR_INVALIDCALL;
+  }
+
+  HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) override {
+    if (auto fault = TakeFault(Op::Play)) return *fault;
+    if (reserved != 0 || priority != 0 || !(flags & DSBPLAY_LOOPING)) return DSERR_INVALIDPARAM;
+    return DS_OK;
+  }
+
+  HRESULT SetCurrentPosition(DWORD) override { return Refused(Op::SetCurrentPosition); }
+
+  HRESULT SetFormat(const WAVEFORMATEX* format) override {
+    if (auto fault = TakeFault(Op::SetFormat)) return *fault;
+    if (!format) return DSERR_INVALIDPARAM;
+    if (core_->cooperativeLevel.load() < DSSCL_PRIORITY) return DSERR_PRIOLEVELNEEDED;
+    return IsSupportedFormat(*format) ? DS_OK : DSERR_BADFORMAT;
+  }
+
+  HRESULT SetVolume(LONG) override {
+    if (auto fault = TakeFault(Op::SetVolume)) return *fault;
+    return DSERR_CONTROLUNAVAIL;
+  }
+
+  HRESULT Stop() override { return Accepted(Op::Stop); }
+  HRESULT Unlock(void*, DWORD, void*, DWORD) override { return Refused(Op::Unlock); }
+  HRESULT Restore() override { return Accepted(Op::Restore); }
+
+ private:
+  ~PrimaryBuffer() override = default;
+
+  static HRESULT Accepted(Op op) { return TakeFault(op).value_or(DS_OK); }
+  static HRESULT Refused(Op op) { return TakeFault(op).value_or(DSERR_INVALIDCALL); }
+
+  const std::shared_ptr<DeviceCore> core_;
+  const DWORD flags_;
+};
+
+class SoftDevice final : public ComObject<IDirectSound> {
  public:
   explicit SoftDevice(std::shared_ptr<MixBus> bus)
       : core_(std::make_shared<DeviceCore>(std::move(bus))) {}
@@ -36,14 +140,6 @@ class SoftDevice final : public IDirectSound {
     if (!object) return DSERR_INVALIDPARAM;
     *object = nullptr;
     return DSERR_NOINTERFACE;
-  }
-
-  ULONG AddRef() override { return ++refs_; }
-
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer,
@@ -62,8 +158,10 @@ class SoftDevice final : public IDirectSound {
       return checked;
     }
     try {
-      if (primary) *buffer = new PrimaryBuffer(core_, desc->dwFlags);
-      else *buffer = new SoftBuffer(core_, *desc);
+      if (primary)
+        *buffer = new PrimaryBuffer(core_, desc->dwFlags);
+      else
+        *buffer = new SoftBuffer(core_, *desc);
     } catch (const std::bad_alloc&) {
       return DSERR_OUTOFMEMORY;
     }
@@ -83,13 +181,10 @@ class SoftDevice final : public IDirectSound {
   // Buffers may still hold the core; closing it here silences them all.
   ~SoftDevice() override { core_->Close(); }
 
-  std::atomic<ULONG> refs_{1};
   const std::shared_ptr<DeviceCore> core_;
 };
 
-bool IsDefaultDevice(const GUID* device) {
-  return !device || *device == GUID{};
-}
+bool IsDefaultDevice(const GUID* device) { return !device || *device == GUID{}; }
 
 }  // namespace
 }  // namespace dsound::detail

@@ -5,15 +5,12 @@
 #include <cstring>
 
 #include "dsound/DSound.h"
-#include "dsound/detail/Format.h"
 #include "platform/Event.h"
 
 namespace dsound::detail {
 namespace {
 
-std::uint64_t StepFor(DWORD rate) {
-  return (std::uint64_t{rate} << 32) / kOutputRate;
-}
+std::uint64_t StepFor(DWORD rate) { return (std::uint64_t{rate} << 32) / kOutputRate; }
 
 }  // namespace
 
@@ -23,7 +20,7 @@ Voice::Voice(const WAVEFORMATEX& format, DWORD bytes)
       frames_(bytes / format.nBlockAlign),
       step_(StepFor(format.nSamplesPerSec)),
       mixSpan_(SelectSpanMixer(format)),
-      data_(bytes, format.wBitsPerSample == 8 ? 0x80 : 0) {}
+      data_(bytes, SilenceByte(format)) {}
 
 void Voice::PlayLocked(bool looping) {
   playing_ = true;
@@ -36,9 +33,7 @@ void Voice::StopLocked() {
   SignalStopLocked();
 }
 
-DWORD Voice::CursorLocked() const {
-  return static_cast<DWORD>((phase_ >> 32) * blockAlign_);
-}
+DWORD Voice::CursorLocked() const { return static_cast<DWORD>((phase_ >> 32) * blockAlign_); }
 
 void Voice::SetCursorLocked(DWORD offset) {
   phase_ = std::uint64_t{std::min(offset / blockAlign_, frames_ - 1)} << 32;

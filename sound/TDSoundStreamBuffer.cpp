@@ -85,7 +85,7 @@ void TDSoundStreamBuffer::LoadNextChunk() {
   DWORD bytes2 = 0;
   CheckDSResult(kRefillContext,
                 BufferObject->Lock(offset, half, &audio1, &bytes1, &audio2, &bytes2, 0));
-  const std::uint8_t silence = WaveFile.Format.wBitsPerSample == 16 ? 0 : 0x80;
+  const std::uint8_t silence = SilenceByte(WaveFile.Format);
   bool shortRefill = !FillRegion(WaveFile, audio1, bytes1, silence);
   if (bytes2 != 0) {
     // Only a wrapping lock has a second region, and a refill never wraps;

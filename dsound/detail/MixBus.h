@@ -10,10 +10,12 @@
 #include <mutex>
 #include <vector>
 
-#include "dsound/detail/Format.h"
 #include "dsound/detail/Mixer.h"
 
 namespace dsound::detail {
+
+// Frames the bus mixes in one pass; its scratch space is sized by it.
+constexpr std::size_t kBlockFrames = 1024;
 
 class MixBus {
  public:
@@ -32,7 +34,7 @@ class MixBus {
 
  private:
   std::mutex mutex_;
-  std::vector<std::shared_ptr<Mixer>> mixers_;               // guarded by mutex_
+  std::vector<std::shared_ptr<Mixer>> mixers_;                        // guarded by mutex_
   std::array<std::int32_t, kBlockFrames * kOutputChannels> scratch_;  // guarded by mutex_
 };
 

@@ -1,20 +1,19 @@
 #pragma once
-// One device's voices and the lock that guards them.
-//
-// Lock order, the one for the whole binding:
-//   manual output's lock  ->  MixBus lock  ->  Mixer lock
-//   a buffer's caller lock (its Lock/Unlock window)  ->  Mixer lock
-// (The output hub's lock and the fault hook's lock are leaves: nothing else
-// is taken under them.)
-// Nothing is locked while holding a Mixer lock; events are signalled under it
-// (an eventfd write never blocks).
+// One device's voices and the lock that guards them, and the core that a
+// device and its buffers share. The threads and the lock order of the whole
+// binding are written down in dsound/DSound.h.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
+#include "dsound/DSound.h"
 #include "dsound/detail/Voice.h"
 
 namespace dsound::detail {
+
+class MixBus;
 
 class Mixer {
  public:
@@ -41,6 +40,50 @@ class Mixer {
   std::mutex mutex_;
   Voice* first_ = nullptr;  // guarded by mutex_, as are the voices' links
   bool open_ = true;        // guarded by mutex_
+};
+
+// What a device and its buffers share: the mixer, the output it is attached
+// to and the cooperative level. Buffers hold it too, so a buffer that
+// outlives its IDirectSound still has a mixer to talk to.
+class DeviceCore {
+ public:
+  // Attaches a fresh mixer to the output.
+  explicit DeviceCore(std::shared_ptr<MixBus> bus);
+  ~DeviceCore();
+  DeviceCore(const DeviceCore&) = delete;
+  DeviceCore& operator=(const DeviceCore&) = delete;
+
+  Mixer& GetMixer() { return *mixer_; }
+
+  // The IDirectSound was released: detach from the output and stop every
+  // voice. Safe to call more than once. Caller threads.
+  void Close();
+
+  std::atomic<DWORD> cooperativeLevel{0};  // 0 until SetCooperativeLevel; any thread
+
+ private:
+  const std::shared_ptr<MixBus> bus_;
+  const std::shared_ptr<Mixer> mixer_;
+};
+
+// The reference count of a COM object that implements the given
+// interfaces: one count for all of them, as COM requires. The creator holds
+// the first reference; the last Release frees the object. Any thread.
+template <typename... Interfaces>
+class ComObject : public Interfaces... {
+ public:
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  ~ComObject() override = default;
+
+ private:
+  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace dsound::detail

@@ -12,20 +12,29 @@
 #include <vector>
 
 #include "dsound/DSound.h"
-#include "dsound/detail/DeviceCore.h"
-#include "dsound/detail/LockPlan.h"
+#include "dsound/detail/Mixer.h"
 #include "dsound/detail/Voice.h"
 
 namespace dsound::detail {
 
-class SoftBuffer final : public IDirectSoundBuffer, public IDirectSoundNotify {
+// Where a Lock request lands in a ring buffer of `size` bytes:
+//
+//   one region:   0 ....... offset [== bytes1 ==] ......... size
+//   on wrap:      0 [= bytes2 =] ....... offset [== bytes1 ==] size
+//
+// The second region always starts at offset 0.
+struct LockPlan {
+  DWORD offset = 0;
+  DWORD bytes1 = 0;
+  DWORD bytes2 = 0;
+};
+
+class SoftBuffer final : public ComObject<IDirectSoundBuffer, IDirectSoundNotify> {
  public:
   // Expects a supported format and a valid size; throws std::bad_alloc.
   SoftBuffer(std::shared_ptr<DeviceCore> core, const DSBUFFERDESC& desc);
 
   HRESULT QueryInterface(const GUID& iid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   HRESULT GetCaps(DSBCAPS* caps) override;
   HRESULT GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) override;
@@ -47,12 +56,11 @@ class SoftBuffer final : public IDirectSoundBuffer, public IDirectSoundNotify {
   ~SoftBuffer() override;
   bool LockedRegionsMatch(void* audio1, DWORD bytes1, void* audio2, DWORD bytes2) const;
 
-  std::atomic<ULONG> refs_{1};
   const std::shared_ptr<DeviceCore> core_;
   const DWORD flags_;
   Voice voice_;  // guarded by core_'s mixer lock
 
-  std::mutex callerMutex_;           // guards the lock window below
+  std::mutex callerMutex_;            // guards the lock window below
   std::vector<std::uint8_t> window_;  // the locked bytes: region 1, then region 2
   LockPlan locked_;
   bool isLocked_ = false;
