@@ -18,10 +18,6 @@ int SelectedRow(const QListWidget* list) {
   return row >= 0 && list->item(row)->isSelected() ? row : -1;
 }
 
-void Enable(std::initializer_list<QWidget*> controls, bool enabled) {
-  for (QWidget* control : controls) control->setEnabled(enabled);
-}
-
 }  // namespace
 
 void TForm1::ConnectPlaylistHandlers() {
@@ -48,9 +44,7 @@ void TForm1::ConnectPlaylistHandlers() {
 void TForm1::FileListBox1DblClick(QObject*) {
   failuresInARow_ = 0;  // the user asks anew
   StartPlay();
-  StartButton->setEnabled(false);
-  Enable({StopButton, PauseButton}, true);
-  WeiterButton->setEnabled(ListBox1->count() > 1);
+  ShowButtonsAfter(ButtonEvent::Started);
 }
 
 void TForm1::AddButtonClick(QObject*) {
@@ -61,11 +55,7 @@ void TForm1::AddButtonClick(QObject*) {
 
 void TForm1::AddTitle(const QString& file) {
   ListBox1->addItem(file);
-  Enable({DelAllButton, DelButton}, true);
-  const bool playing = IsTrue(SoundOpen) && StreamBuffer->Playing();
-  StartButton->setEnabled(!playing);
-  Enable({StopButton, PauseButton}, playing);
-  WeiterButton->setEnabled(ListBox1->count() > 1);
+  ShowButtonsAfter(ButtonEvent::Added);
 }
 
 void TForm1::DelButtonClick(QObject*) {
@@ -73,31 +63,27 @@ void TForm1::DelButtonClick(QObject*) {
   if (row < 0 || row >= ListBox1->count()) return;
   // CurrentIndex stays: the title that plays goes on, even if it is this one.
   delete ListBox1->takeItem(row);
-  if (ListBox1->count() == 0) {
-    CloseSound();
-    Enable({DelAllButton, DelButton, PauseButton, StopButton}, false);
-  }
-  if (StartButton->isEnabled()) StartButton->setEnabled(ListBox1->count() > 0);
-  if (WeiterButton->isEnabled()) WeiterButton->setEnabled(ListBox1->count() > 1);
+  if (ListBox1->count() == 0) CloseSound();
+  ShowButtonsAfter(ButtonEvent::Deleted);
 }
 
 void TForm1::DelAllButtonClick(QObject*) {
   ListBox1->clear();
   CurrentIndex = 0;
   CloseSound();
-  Enable({DelButton, DelAllButton, PauseButton, StopButton, StartButton, WeiterButton}, false);
+  ShowButtonsAfter(ButtonEvent::DeletedAll);
 }
 
 void TForm1::PauseButtonClick(QObject*) {
   UserStopped = LongTrue;
   PauseSound();
-  ShowStoppedState();
+  ShowButtonsAfter(ButtonEvent::Stopped);
 }
 
 void TForm1::StopButtonClick(QObject*) {
   UserStopped = LongTrue;
   StopSound();
-  ShowStoppedState();
+  ShowButtonsAfter(ButtonEvent::Stopped);
 }
 
 void TForm1::WeiterButtonClick(QObject*) {
@@ -106,19 +92,20 @@ void TForm1::WeiterButtonClick(QObject*) {
   // plays without its notifications, sends no such notification; waiting
   // for one would leave the window stuck offering only Pause and Stop, so
   // it moves on at once.
-  const bool notifiedOn = IsTrue(SoundOpen) && StreamBuffer->Playing() &&
-                          !StreamBuffer->Notifications.empty();
+  const bool notifiedOn =
+      IsTrue(SoundOpen) && StreamBuffer->Playing() && !StreamBuffer->Notifications.empty();
   if (notifiedOn) StopSound();
-  StartButton->setEnabled(false);
-  Enable({StopButton, PauseButton}, ListBox1->count() > 0);
-  WeiterButton->setEnabled(ListBox1->count() > 1);
+  ShowButtonsAfter(ButtonEvent::NextPressed);
   if (notifiedOn || ListBox1->count() == 0) return;
   failuresInARow_ = 0;  // the user asks anew
-  AdvanceAndPlay();
+  ShowAdvance(AdvanceAndPlay());
 }
 
 void TForm1::VolumeBarChange(QObject*) {
-  if (!VolumeBar->isEnabled()) return;
+  if (VolumeBar->isEnabled()) ApplyVolume();
+}
+
+void TForm1::ApplyVolume() {
   if (!StreamBuffer || !StreamBuffer->BufferObject) return;
   // Attenuation in hundredths of a decibel: the right end is full level.
   const HRESULT result =

@@ -109,13 +109,9 @@ void TForm1::FormCreate(QObject*) {
     DirectoryListBox1->SetDirectory(folder);
   });
   DirectoryListBox1->Refresh();
-  SoundOpen = LongFalse;
+  SetSoundOpen(false);
   Paused = LongFalse;
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{DelAllButton, DelButton, StartButton, StopButton,
-                                       PauseButton, WeiterButton, VolumeBar}) {
-    control->setEnabled(false);
-  }
+  ShowButtonsAfter(ButtonEvent::Created);
   VolumeBar->setMaximum(2000);
   VolumeBar->setMinimum(0);
   VolumeBar->setValue(VolumeBar->maximum());

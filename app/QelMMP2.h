@@ -152,9 +152,21 @@ class TForm1 : public QWidget, public platform::TComponent {
   void ConnectPlaylistHandlers();
 
   // Moving on after a title end or a title that cannot play (Transport.cpp).
-  void AdvanceAndPlay();
-  bool TitleFailed(const std::string& shownText);
-  void ShowStoppedState();
+  // They report what happened; the handler that called decides what the
+  // buttons show.
+  enum class Advance { Playing, NoSetUp, AllFailed, EmptyList };
+  Advance AdvanceAndPlay();
+  enum class TitleFailure { TryNext, GiveUp };
+  TitleFailure TitleFailed(const std::string& textToShow);
+  void ShowAdvance(Advance advance);
+
+  // The enabled states of the buttons, after each kind of step, and the
+  // volume bar, which follows SoundOpen (TransportButtons.cpp).
+  enum class ButtonEvent { Created, Started, Added, Deleted, DeletedAll, Stopped, NextPressed };
+  void ShowButtonsAfter(ButtonEvent event);
+  void SetSoundOpen(bool open);
+  // Sets the open title's volume from the bar.
+  void ApplyVolume();
 
   bool folderErrorShown_ = false;  // a folder that cannot be entered is reported once
   // Main thread. Titles that failed one after the other; a whole round of

@@ -20,31 +20,47 @@ std::string EntryPath(const QListWidgetItem* entry) {
   return QFile::encodeName(entry->text()).toStdString();
 }
 
+// What a failure raised by the engine says; any exception, not only ours.
+std::string CurrentExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unbekannter Fehler";
+  }
+}
+
 }  // namespace
 
 void TForm1::CloseSound() {
   if (!IsTrue(SoundOpen)) return;
-  SoundOpen = LongFalse;
+  SetSoundOpen(false);
   UserStopped = LongFalse;
   Paused = LongFalse;
   FreeSound();
-  VolumeBar->setEnabled(false);
 }
 
 void TForm1::OpenTitle() {
   if (IsTrue(SoundOpen)) CloseSound();
   if (ListBox1->count() == 0 || CurrentIndex >= ListBox1->count()) return;
-  if (!InitSound()) return;
-  loadFailureShown_ = false;
-  CurrentFile = EntryPath(ListBox1->item(CurrentIndex));
-  ListBox1->setCurrentRow(CurrentIndex);
-  LoadTitle(this);
-  // Also after a failed load: starting it then raises, and the set-up is
-  // closed like that of any other title.
-  StreamBuffer->SetOnNotify([this](platform::TObject* sender) { BufferNotify(sender); });
-  SoundOpen = LongTrue;
-  VolumeBar->setEnabled(true);
-  VolumeBarChange(VolumeBar);
+  try {
+    if (!InitSound()) return;
+    loadFailureShown_ = false;
+    CurrentFile = EntryPath(ListBox1->item(CurrentIndex));
+    ListBox1->setCurrentRow(CurrentIndex);
+    LoadTitle(this);
+    // Also after a failed load: starting it then raises, and the set-up is
+    // closed like that of any other title.
+    StreamBuffer->SetOnNotify([this](platform::TObject* sender) { BufferNotify(sender); });
+  } catch (...) {
+    // All or nothing: a device left standing without SoundOpen would never
+    // be freed and would refuse every later set-up (one device at a time).
+    FreeSound();
+    throw;
+  }
+  SetSoundOpen(true);
+  ApplyVolume();
 }
 
 void TForm1::StartPlay() {
@@ -83,9 +99,13 @@ void TForm1::BufferNotify(platform::TObject* Sender) {
     case kSecondHalfPlayed:
       try {
         buffer->LoadNextChunk();
-      } catch (const Exception& e) {
+      } catch (...) {
         // Unrefilled, the buffer would repeat stale sound for ever.
-        if (TitleFailed(e.Message())) AdvanceAndPlay();
+        if (TitleFailed(CurrentExceptionText()) == TitleFailure::GiveUp) {
+          ShowButtonsAfter(ButtonEvent::Stopped);
+        } else {
+          ShowAdvance(AdvanceAndPlay());
+        }
         return;
       }
       failuresInARow_ = 0;  // this title streams
@@ -100,7 +120,7 @@ void TForm1::BufferNotify(platform::TObject* Sender) {
       // buffer plays on, and the title is not over.
       if (buffer->Playing()) return;
       failuresInARow_ = 0;
-      AdvanceAndPlay();
+      ShowAdvance(AdvanceAndPlay());
       return;
     case kUnexpected:
       platform::ShowMessage("EventNo = 3");
@@ -113,41 +133,40 @@ void TForm1::BufferNotify(platform::TObject* Sender) {
 // After a title end, Next or a title that cannot play: the playlist moves
 // one on (to the first title after the last) and that title starts in a
 // new set-up. Titles that cannot play are passed over, each shown once.
-void TForm1::AdvanceAndPlay() {
+// The caller shows the buttons for what happened.
+TForm1::Advance TForm1::AdvanceAndPlay() {
   for (;;) {
     // Signed: an empty list, and an index at or past the last entry, give 0.
     const int last = ListBox1->count() - 1;
     CurrentIndex = CurrentIndex < last ? CurrentIndex + 1 : 0;
-    if (ListBox1->count() <= 0) return;
+    if (ListBox1->count() <= 0) return Advance::EmptyList;
     CloseSound();
     std::string failure;
     try {
       StartPlay();
       // No set-up could be made: the next title would meet the same device.
-      if (!IsTrue(SoundOpen)) ShowStoppedState();
-      return;
-    } catch (const Exception& e) {
-      failure = loadFailureShown_ ? std::string() : e.Message();
+      return IsTrue(SoundOpen) ? Advance::Playing : Advance::NoSetUp;
+    } catch (...) {
+      failure = loadFailureShown_ ? std::string() : CurrentExceptionText();
     }
-    if (!TitleFailed(failure)) return;
+    if (TitleFailed(failure) == TitleFailure::GiveUp) return Advance::AllFailed;
   }
 }
 
 // Closes the title that cannot play and shows why (nothing when textToShow
-// is empty: loading has told already). True while other titles are left to
-// try; after a whole round of failures the window is left stopped.
-bool TForm1::TitleFailed(const std::string& textToShow) {
+// is empty: loading has told already). After a whole round of failures the
+// caller leaves the window stopped.
+TForm1::TitleFailure TForm1::TitleFailed(const std::string& textToShow) {
   CloseSound();
   if (!textToShow.empty()) platform::ShowMessage(textToShow);
-  if (++failuresInARow_ < ListBox1->count()) return true;
+  if (++failuresInARow_ < ListBox1->count()) return TitleFailure::TryNext;
   failuresInARow_ = 0;
-  ShowStoppedState();
-  return false;
+  return TitleFailure::GiveUp;
 }
 
-void TForm1::ShowStoppedState() {
-  StartButton->setEnabled(ListBox1->count() > 0);
-  StopButton->setEnabled(false);
-  PauseButton->setEnabled(false);
-  WeiterButton->setEnabled(false);
+void TForm1::ShowAdvance(Advance advance) {
+  // Playing keeps the buttons of playback; an empty list has them off.
+  if (advance == Advance::NoSetUp || advance == Advance::AllFailed) {
+    ShowButtonsAfter(ButtonEvent::Stopped);
+  }
 }

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <system_error>
 
 #include "PlayerFixture.h"
 
@@ -70,6 +73,47 @@ TEST_F(PlayerTest, ARefusedSetUpStepIsShownAndOnlyTheCooperativeLevelStopsTheTit
     dsound::ClearFaults();
     form_.reset();
   }
+}
+
+// A failure in the middle of the set-up that is not the engine's own kind
+// (no memory, no descriptors for an event): here the box of the harmless
+// format message cannot be shown. The set-up is undone whole, the failure
+// is shown, and the next Start finds the device free.
+TEST_F(PlayerTest, ASetUpThatFailsWithAnyExceptionIsUndoneWhole) {
+  MakeTitle("a.wav", 0.3);
+  TForm1& form = OpenPlayer();
+  Add("a.wav");
+  struct Failure {
+    const char* what;
+    std::function<void()> raise;
+  };
+  const Failure failures[] = {
+      {"std::bad_alloc", [] { throw std::bad_alloc(); }},
+      {"std::system_error",
+       [] { throw std::system_error(EMFILE, std::generic_category(), "eventfd"); }},
+      {"an unknown exception", [] { throw 42; }},
+  };
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.what);
+    messages_.clear();
+    platform::SetMessageHandler([&](const std::string& text) {
+      if (text.rfind("Primäres Format", 0) == 0) failure.raise();
+      messages_.push_back(text);
+    });
+    dsound::InjectFault(dsound::Op::SetFormat, DSERR_BADFORMAT, 1);
+    form.StartButton->click();  // its handler entry shows what was raised
+    EXPECT_EQ(DSoundComponent, nullptr) << "the half-made set-up keeps its device";
+    EXPECT_FALSE(IsTrue(form.SoundOpen));
+    ASSERT_EQ(messages_.size(), 1u) << "the failure is shown";
+    EXPECT_NE(messages_[0], "Nur eine DSound-Komponente möglich!");
+    dsound::ClearFaults();
+  }
+  platform::SetMessageHandler([this](const std::string& text) { messages_.push_back(text); });
+  messages_.clear();
+  form.StartButton->click();
+  Play(0.5);
+  EXPECT_EQ(messages_, Messages{});
+  EXPECT_EQ(Heard(), std::vector<Piece>{Whole("a.wav")});
 }
 
 TEST_F(PlayerTest, ATitleThatCannotBeLoadedIsShownAtStartAndTheButtonsStay) {
