@@ -8,6 +8,13 @@
 // refill   = LoadNextChunk alone
 // underrun = after a refill the play cursor already stands in the half
 //            that was refilled
+//
+// The dispatch is also taken apart along its path:
+// wake     = from the signal to the notification thread leaving its wait
+// handover = from there to the handler starting in the main thread (the
+//            synchronized call: posting the step, waking the main thread)
+//
+// Pass "idle" to play only the first title.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,10 +29,11 @@
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Synchronize.h"
-#include "testsupport/TestSynchronizer.h"
 #include "platform/Thread.h"
 #include "sound/TDSound.h"
 #include "sound/TDSoundStreamBuffer.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/TestSynchronizer.h"
 
 namespace {
 
@@ -50,11 +58,27 @@ void NoteSignal(const platform::Event* event) {
   }
 }
 
+// When the notification thread last left its wait. It takes the place of
+// the test support's idle registry, which this program does not need, so the
+// wait costs what it costs in the player plus one clock reading.
+class WakeTimer final : public platform::WorkerObserver {
+ public:
+  void Announced() override {}
+  void Withdrawn() override {}
+  void Started() override {}
+  void Ended() override {}
+  void Blocking(const int*, std::size_t) override {}
+  void Woken() override { wokenAt.store(NowNs()); }
+
+  std::atomic<std::int64_t> wokenAt{0};
+};
+WakeTimer wakeTimer;
+
 void Put32(std::FILE* f, std::uint32_t v) { std::fwrite(&v, 4, 1, f); }
 void Put16(std::FILE* f, std::uint16_t v) { std::fwrite(&v, 2, 1, f); }
 
-std::string WriteTitle() {
-  const std::string path = "/tmp/sonelka_engine_latency.wav";
+std::string WriteTitle(const std::string& folder) {
+  const std::string path = folder + "/title.wav";
   const std::uint32_t dataBytes = kBytesPerSecond * kTitleSeconds;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return {};
@@ -82,6 +106,8 @@ std::string WriteTitle() {
 struct Figures {
   std::vector<double> refillMs;
   std::vector<double> dispatchMs;
+  std::vector<double> wakeMs;
+  std::vector<double> handoverMs;
   int underruns = 0;
 };
 
@@ -98,6 +124,11 @@ void Print(const char* prefix, const Figures& f) {
   std::printf("%s_dispatch_ms_p50=%.3f\n", prefix, Percentile(f.dispatchMs, 0.50));
   std::printf("%s_dispatch_ms_p99=%.3f\n", prefix, Percentile(f.dispatchMs, 0.99));
   std::printf("%s_dispatch_ms_max=%.3f\n", prefix, Percentile(f.dispatchMs, 1.0));
+  for (double p : {0.50, 0.99}) {
+    const int n = static_cast<int>(p * 100);
+    std::printf("%s_wake_ms_p%d=%.3f\n", prefix, n, Percentile(f.wakeMs, p));
+    std::printf("%s_handover_ms_p%d=%.3f\n", prefix, n, Percentile(f.handoverMs, p));
+  }
   std::printf("%s_underruns=%d\n", prefix, f.underruns);
   std::fflush(stdout);
 }
@@ -133,8 +164,12 @@ bool PlayTitle(const std::string& path, platform::TestSynchronizer& sync, Figure
     const std::int64_t start = NowNs();
     buffer->LoadNextChunk();
     const std::int64_t end = NowNs();
+    const std::int64_t signalled = signalledAt[eventNo].load();
+    const std::int64_t woken = wakeTimer.wokenAt.load();
     figures.refillMs.push_back((end - start) / 1e6);
-    figures.dispatchMs.push_back((end - signalledAt[eventNo].load()) / 1e6);
+    figures.dispatchMs.push_back((end - signalled) / 1e6);
+    figures.wakeMs.push_back((woken - signalled) / 1e6);
+    figures.handoverMs.push_back((start - woken) / 1e6);
     DWORD cursor = 0, write = 0;
     buffer->BufferObject->GetCurrentPosition(&cursor, &write);
     const bool inRefilledHalf = eventNo == 0 ? cursor < half : cursor >= half;
@@ -155,18 +190,27 @@ bool PlayTitle(const std::string& path, platform::TestSynchronizer& sync, Figure
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool idleOnly = argc > 1 && std::string(argv[1]) == "idle";
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  const std::string path = WriteTitle();
+  testsupport::TempFolder folder("sonelka-engine-latency");
+  const std::string path = WriteTitle(folder.Path());
   if (path.empty()) return 1;
   auto sync = std::make_shared<platform::TestSynchronizer>();
   platform::SetSynchronizer(sync);
   platform::SetEventSignalHook(&NoteSignal);
+  platform::SetWorkerObserver(&wakeTimer);  // before any worker starts
   dsound::UseSdlOutput();
 
   Figures idle;
   bool ok = PlayTitle(path, *sync, idle);
   Print("idle", idle);
+  if (idleOnly) {
+    platform::SetEventSignalHook(nullptr);
+    sync->Close();
+    platform::WaitForThreadsToEnd(std::chrono::seconds(5));
+    return ok ? 0 : 1;
+  }
 
   std::atomic<bool> spinning{true};
   std::vector<std::thread> spinners;
@@ -186,6 +230,5 @@ int main() {
   platform::SetEventSignalHook(nullptr);
   sync->Close();
   platform::WaitForThreadsToEnd(std::chrono::seconds(5));
-  std::remove(path.c_str());
   return ok ? 0 : 1;
 }
