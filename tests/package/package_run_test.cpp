@@ -51,7 +51,7 @@ class PackageRunTest : public PlayerRunTest {
     ASSERT_TRUE(UserCan({"test", "-x", program_folder_ + "/sonelka"}))
         << "the user cannot reach " << program_folder_ << ": unpack it where every user may";
     ASSERT_FALSE(UserCan({"test", "-w", program_folder_}))
-        << "the user may write the program's folder, as no package install lets him";
+        << "the user may write the program's folder, which an installed package never lets him";
   }
 
   // Hands the test's folders to nobody; the package stays root's.
