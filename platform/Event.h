@@ -49,7 +49,7 @@ class MessageQueue {
 // Told what the workers do: when one is announced, starts, ends, and when
 // it enters and leaves a wait. Test support installs one to know when every
 // worker sits idle; a benchmark times the wake-ups. Without one, a wait
-// touches no state shared with other threads.
+// takes no lock.
 class WorkerObserver {
  public:
   virtual ~WorkerObserver() = default;
