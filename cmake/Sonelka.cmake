@@ -36,6 +36,21 @@ function(sonelka_tests folder)
   if(folder STREQUAL "app")
     set_target_properties(${exe} PROPERTIES AUTOMOC ON)
   endif()
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy")
+  if(folder STREQUAL "app")
+    # Labels for a quick run of the fast ones (ctest -L "unit|window"):
+    # suites that start the real program end in "RunTest", the soaks are
+    # SoakTest and RandomActionsTest, the rest is the window on its own.
+    set(e2e "*RunTest.*")
+    set(soak "SoakTest.*:RandomActionsTest.*")
+    sonelka_discover(${exe} e2e "${e2e}")
+    sonelka_discover(${exe} soak "${soak}")
+    sonelka_discover(${exe} window "-${e2e}:${soak}")
+  else()
+    sonelka_discover(${exe} unit "*")
+  endif()
+endfunction()
+
+function(sonelka_discover exe label filter)
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}"
+    PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy")
 endfunction()

@@ -17,7 +17,7 @@
 #include <optional>
 #include <thread>
 
-#include "ProgramRun.h"
+#include "ProgramFixture.h"
 #include "TitleSamples.h"
 
 namespace player_run {
@@ -45,12 +45,6 @@ inline Samples ReadSamples(const std::string& path) {
   return samples;
 }
 
-inline std::string LeakCheckOptions() {
-  const char* options = getenv("LSAN_OPTIONS");
-  return std::string("LSAN_OPTIONS=") + (options ? std::string(options) + ":" : "") +
-         "suppressions=" SONELKA_LSAN_SUPPRESSIONS;
-}
-
 // Places in the window's client area (its layout at 96 dpi): the middle of
 // a control, or of a row of a list.
 struct Spot {
@@ -61,17 +55,11 @@ constexpr Spot kFolderList{16 + 40, 64 + 2 + 8};
 constexpr Spot kAddButton{192 + 24, 200 + 16};
 constexpr Spot kStartButton{280 + 16, 104 + 16};
 
-class PlayerRunTest : public testing::Test {
+class PlayerRunTest : public ProgramTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(display_.Ready()) << "no virtual display (Xvfb)";
-    ASSERT_TRUE(temp_.isValid());
-    root_ = QDir::cleanPath(temp_.path()).toStdString();
-    program_folder_ = root_ + "/prog";
-    music_ = root_ + "/music";
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(program_folder_)));
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(music_)));
-    ASSERT_TRUE(QFile::copy(SONELKA_PROGRAM, QString::fromStdString(program_folder_ + "/sonelka")));
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const TitleFile& title : kTitles) {
       WriteFile(music_ + "/" + title.name, WavOf(TitleSamples(title.id, Frames(title))));
     }
@@ -85,30 +73,11 @@ class PlayerRunTest : public testing::Test {
     return {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound_};
   }
 
-  std::string Ini() const { return program_folder_ + "/QEL_PLAY.INI"; }
-  std::vector<std::string> DisplayEnv() const {
-    return EnvironmentWith({"DISPLAY=" + display_.Name()});
-  }
-  bool Tool(const std::vector<std::string>& argv) const {
-    return RunTool(argv, DisplayEnv()).has_value();
-  }
-
-  bool StartProgram() {
-    std::vector<std::string> env = {"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
-                                    "WAYLAND_DISPLAY=", LeakCheckOptions()};
-    for (const std::string& entry : SoundEnv()) env.push_back(entry);
-    program_.emplace(std::vector<std::string>{program_folder_ + "/sonelka"},
-                     EnvironmentWith(env), root_ + "/program-output.txt");
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (window_.empty()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(50ms);
-      const std::string found =
-          RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Sonelka 2\\.01$"},
-                  DisplayEnv())
-              .value_or("");
-      window_ = found.substr(0, found.find('\n'));
-    }
+  bool StartProgram(const std::vector<std::string>& arguments = {}) {
+    Launch(SoundEnv(), root_ + "/program-output.txt", arguments);
+    if (!WaitForWindow(kMainWindow)) return false;
+    const std::string found = Windows(kMainWindow);
+    window_ = found.substr(0, found.find('\n'));
     return Tool({"xdotool", "windowfocus", "--sync", window_});
   }
 
@@ -163,16 +132,12 @@ class PlayerRunTest : public testing::Test {
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     ASSERT_TRUE(WIFEXITED(*status)) << ProgramOutput();
     EXPECT_EQ(WEXITSTATUS(*status), 0) << ProgramOutput();
-    EXPECT_NE(ReadFile(Ini()).find("Pfad=" + music_ + "\n"), std::string::npos)
-        << ReadFile(Ini());
+    EXPECT_NE(ReadFile(Ini()).find("Pfad=" + music_ + "\n"), std::string::npos) << ReadFile(Ini());
   }
 
   std::string ProgramOutput() const { return ReadFile(root_ + "/program-output.txt"); }
 
-  VirtualDisplay display_;
-  QTemporaryDir temp_;
-  std::string root_, program_folder_, music_, sound_, window_;
-  std::optional<Child> program_;
+  std::string sound_, window_;
 };
 
 }  // namespace player_run

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "ProgramRun.h"
+#include "ProgramFixture.h"
 
 using namespace program_run;
 
@@ -61,67 +61,25 @@ class WriteCounter {
   int count_ = 0;
 };
 
-// In sanitizer builds the program checks for leaks at its end; what the
-// libraries under Qt keep is not counted.
-std::string LeakCheckOptions() {
-  const char* options = getenv("LSAN_OPTIONS");
-  return std::string("LSAN_OPTIONS=") + (options ? std::string(options) + ":" : "") +
-         "suppressions=" SONELKA_LSAN_SUPPRESSIONS;
-}
-
 }  // namespace
 
-class ProgramRunTest : public testing::Test {
+class ProgramRunTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(display_.Ready()) << "no virtual display (Xvfb)";
-    ASSERT_TRUE(temp_.isValid());
-    root_ = QDir::cleanPath(temp_.path()).toStdString();
-    programFolder_ = root_ + "/prog";
-    music_ = root_ + "/music";
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(programFolder_)));
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(music_)));
-    ASSERT_TRUE(QFile::copy(SONELKA_PROGRAM, QString::fromStdString(programFolder_ + "/sonelka")));
-  }
-
-  void TearDown() override { program_.reset(); }
-
-  std::string Ini() const { return programFolder_ + "/QEL_PLAY.INI"; }
   std::string Output() const { return ReadFile(output_); }
 
   void Start() {
     output_ = root_ + "/output-" + std::to_string(++runs_) + ".txt";
-    program_.emplace(std::vector<std::string>{programFolder_ + "/sonelka"},
-                     EnvironmentWith({"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
-                                      "WAYLAND_DISPLAY=", LeakCheckOptions()}),
-                     output_);
+    Launch({}, output_);
   }
 
-  // Ids of the shown windows whose title matches the pattern.
-  std::string Windows(const std::string& titlePattern) const {
-    return RunTool({"xdotool", "search", "--onlyvisible", "--name", titlePattern},
-                   EnvironmentWith({"DISPLAY=" + display_.Name()}))
-        .value_or("");
-  }
-
-  bool WaitForWindow(const std::string& titlePattern, bool shown = true) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (Windows(titlePattern).empty() == shown) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(50ms);
-    }
-    return true;
-  }
-
-  bool WaitForMainWindow() { return WaitForWindow("^Sonelka 2\\.01$"); }
+  bool WaitForMainWindow() { return WaitForWindow(kMainWindow); }
 
   // Presses Enter in the program's message box, as the user would.
   bool AnswerMessageBox() {
     if (!WaitForWindow("^Sonelka$")) return false;
     const std::string id = Lines(Windows("^Sonelka$")).front();
-    const auto env = EnvironmentWith({"DISPLAY=" + display_.Name()});
-    return RunTool({"xdotool", "windowfocus", "--sync", id}, env) &&
-           RunTool({"xdotool", "key", "Return"}, env) && WaitForWindow("^Sonelka$", false);
+    return Tool({"xdotool", "windowfocus", "--sync", id}) && Tool({"xdotool", "key", "Return"}) &&
+           WaitForWindow("^Sonelka$", false);
   }
 
   // The exit code once the program has ended; -1 when it did not end, or
@@ -140,10 +98,7 @@ class ProgramRunTest : public testing::Test {
     return ExitCode();
   }
 
-  VirtualDisplay display_;
-  QTemporaryDir temp_;
-  std::string root_, programFolder_, music_, output_;
-  std::optional<Child> program_;
+  std::string output_;
   int runs_ = 0;
 };
 
@@ -154,9 +109,9 @@ TEST_F(ProgramRunTest, ClosingWritesTheFolderTheWindowOpenedIn) {
     std::string folder;
   };
   const Case cases[] = {
-      {"first start", std::nullopt, programFolder_},
+      {"first start", std::nullopt, program_folder_},
       {"remembered folder", "[LastFile]\nPfad=" + music_ + "\n", music_},
-      {"empty value", "[LastFile]\nPfad=\n", programFolder_},
+      {"empty value", "[LastFile]\nPfad=\n", program_folder_},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,7 +136,7 @@ TEST_F(ProgramRunTest, AStaleFolderIsReportedOnceAndForgotten) {
   EXPECT_NE(output.find("Das Verzeichnis " + gone + " kann nicht geöffnet werden"),
             std::string::npos)
       << output;
-  EXPECT_TRUE(HasLine(ReadFile(Ini()), "Pfad=" + programFolder_));
+  EXPECT_TRUE(HasLine(ReadFile(Ini()), "Pfad=" + program_folder_));
 }
 
 TEST_F(ProgramRunTest, ARefusedWriteIsShownAndTheProgramStillEndsWithZero) {
@@ -198,7 +153,7 @@ TEST_F(ProgramRunTest, ARefusedWriteIsShownAndTheProgramStillEndsWithZero) {
 
 TEST_F(ProgramRunTest, TheIniFileIsWrittenOnceAtTheEnd) {
   WriteFile(Ini(), "[LastFile]\nPfad=" + music_ + "\n");
-  WriteCounter writes(programFolder_, "QEL_PLAY.INI");
+  WriteCounter writes(program_folder_, "QEL_PLAY.INI");
   ASSERT_TRUE(writes.Ok());
   Start();
   ASSERT_TRUE(WaitForMainWindow()) << Output();
@@ -215,7 +170,7 @@ TEST_F(ProgramRunTest, AKilledProgramWritesNothing) {
   const std::optional<int> status = program_->WaitForExit();
   ASSERT_TRUE(status && WIFSIGNALED(*status));
   EXPECT_FALSE(Exists(Ini()));
-  EXPECT_EQ(QDir(QString::fromStdString(programFolder_))
+  EXPECT_EQ(QDir(QString::fromStdString(program_folder_))
                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
             QStringList{"sonelka"});
 }

@@ -1,26 +1,26 @@
-// What every playlist and transport handler leaves enabled, case by case:
-// on, off, or as it was before the handler.
+// What every playlist and transport handler leaves enabled, case by case,
+// checked against the table the random soak uses too.
 #include <array>
 #include <functional>
 
+#include "EnabledStates.h"
 #include "PlayerFixture.h"
 
 using namespace player;
+using namespace enabled_states;
 
 class TransportStateTest : public PlayerTest {
  public:
   using PlayerTest::Add;  // for the cases' steps
   using PlayerTest::Play;
   using PlayerTest::Settle;
-  enum State { Off, On, Same };
   using Step = std::function<void(TransportStateTest&, TForm1&)>;
   struct Case {
     const char* what;
     std::vector<const char*> titles;  // added before the set-up
     Step setUp;
     Step handler;
-    // Start, Pause, Stop, Weiter, Del, DelAll, VolumeBar
-    std::array<State, 7> expected;
+    Row row;  // of the table, for the situation the set-up makes
   };
 
   void Run(const Case& c) {
@@ -35,8 +35,10 @@ class TransportStateTest : public PlayerTest {
     std::array<bool, 7> before{};
     for (std::size_t i = 0; i < controls.size(); ++i) before[i] = controls[i]->isEnabled();
     c.handler(*this, form);
+    const TableRow& row = RowOf(c.row);
+    const int count = form.ListBox1->count();
     for (std::size_t i = 0; i < controls.size(); ++i) {
-      const bool wanted = c.expected[i] == Same ? before[i] : c.expected[i] == On;
+      const bool wanted = Expected(row.rules[i], before[i], count, IsTrue(form.SoundOpen));
       EXPECT_EQ(controls[i]->isEnabled(), wanted) << controls[i]->objectName().toStdString();
     }
     EXPECT_EQ(form.VolumeBar->isEnabled(), IsTrue(form.SoundOpen)) << "the bar follows SoundOpen";
@@ -86,23 +88,22 @@ TEST_F(TransportStateTest, EachHandlerLeavesTheControlsAsTheTableSays) {
 
   // clang-format off
   const Case cases[] = {
-      //                                                        Start Pause Stop Weiter Del  DelAll Volume
-      {"Start, one title",         one,  none,  start,          {Off,  On,   On,  Off,   Same, Same, On}},
-      {"Start, two titles",        two,  none,  start,          {Off,  On,   On,  On,    Same, Same, On}},
-      {"Start, no title can open", {},   none,  startEmpty,     {Off,  On,   On,  Off,   Same, Same, Off}},
-      {"Add, nothing selected",    one,  start, addNothing,     {Same, Same, Same, Same, Same, Same, Same}},
-      {"Add while playing",        one,  start, add,            {Off,  On,   On,  On,    On,   On,   Same}},
-      {"Add while paused",         one,  startThenPause, add,   {On,   Off,  Off, On,    On,   On,   Same}},
-      {"Add, nothing open",        {},   none,  add,            {On,   Off,  Off, Off,   On,   On,   Same}},
-      {"Del, no selection",        two,  start, delNothing,     {Same, Same, Same, Same, Same, Same, Same}},
-      {"Del, two left", {"a.wav", "b.wav", "a.wav"}, start, del(2), {Same, Same, Same, On, Same, Same, Same}},
-      {"Del, one left",            two,  start, del(1),         {Same, Same, Same, Off,  Same, Same, Same}},
-      {"Del, none left",           one,  start, del(0),         {Off,  Off,  Off, Off,   Off,  Off,  Off}},
-      {"Del All",                  two,  start, delAll,         {Off,  Off,  Off, Off,   Off,  Off,  Off}},
-      {"Pause",                    two,  start, pause,          {On,   Off,  Off, Off,   Same, Same, Same}},
-      {"Stop",                     two,  start, stop,           {On,   Off,  Off, Off,   Same, Same, Same}},
-      {"Next",                     two,  start, next,           {Off,  On,   On,  On,    Same, Same, Same}},
-      {"title end with advance", {"s.wav", "b.wav"}, start, titleEnd, {Same, Same, Same, Same, Same, Same, On}},
+      {"Start, one title",         one,  none,  start,          Row::Start},
+      {"Start, two titles",        two,  none,  start,          Row::Start},
+      {"Start, no title can open", {},   none,  startEmpty,     Row::Start},
+      {"Add, nothing selected",    one,  start, addNothing,     Row::AddNothingSelected},
+      {"Add while playing",        one,  start, add,            Row::AddWhilePlaying},
+      {"Add while paused",         one,  startThenPause, add,   Row::AddOtherwise},
+      {"Add, nothing open",        {},   none,  add,            Row::AddOtherwise},
+      {"Del, no selection",        two,  start, delNothing,     Row::DelNothingSelected},
+      {"Del, two left", {"a.wav", "b.wav", "a.wav"}, start, del(2), Row::DelSomeLeft},
+      {"Del, one left",            two,  start, del(1),         Row::DelSomeLeft},
+      {"Del, none left",           one,  start, del(0),         Row::DelNoneLeft},
+      {"Del All",                  two,  start, delAll,         Row::DelAll},
+      {"Pause",                    two,  start, pause,          Row::Pause},
+      {"Stop",                     two,  start, stop,           Row::Stop},
+      {"Next",                     two,  start, next,           Row::Next},
+      {"title end with advance", {"s.wav", "b.wav"}, start, titleEnd, Row::TitleEnd},
   };
   // clang-format on
   for (const Case& c : cases) Run(c);
