@@ -79,6 +79,14 @@ class PlayerTest : public WindowTest {
     files->setCurrentItem(found.front());
     form_->AddButton->click();
   }
+  // Opens the window, adds the titles in this order and presses Start.
+  TForm1& StartList(std::initializer_list<const char*> names) {
+    TForm1& form = OpenPlayer();
+    for (const char* name : names) Add(name);
+    Press(form.StartButton);
+    return form;
+  }
+
   void Press(QPushButton* button) {
     ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
     button->click();

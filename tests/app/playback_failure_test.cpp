@@ -210,9 +210,7 @@ TEST_F(PlayerTest, WhenNoTitleCanPlayAnyMoreOneRoundOfMessagesEndsInTheStoppedSt
   MakeTitle("a.wav", 0.5);
   WriteMusic("x.wav", "no wave");
   WriteMusic("y.wav", "no wave either");
-  TForm1& form = OpenPlayer();
-  for (const char* name : {"a.wav", "x.wav", "y.wav"}) Add(name);
-  Press(form.StartButton);
+  TForm1& form = StartList({"a.wav", "x.wav", "y.wav"});
   Play(0.1);
   const std::string aPath = StdPath("music/a.wav");
   std::remove(aPath.c_str());  // it plays on from the open file
@@ -232,9 +230,7 @@ TEST_F(PlayerTest, WhenNoTitleCanPlayAnyMoreOneRoundOfMessagesEndsInTheStoppedSt
 
 TEST_F(PlayerTest, TheOverflowMessageComesFromTheOpenWindowOnly) {
   MakeTitle("a.wav", 0.3);
-  TForm1& form = OpenPlayer();
-  Add("a.wav");
-  Press(form.StartButton);
+  StartList({"a.wav"});
   ASSERT_TRUE(OnMaxEventsExceeded);
   OnMaxEventsExceeded(nullptr);
   EXPECT_EQ(messages_, Messages{"MaxEventsExceeded: LoopSound stopped"});

@@ -10,9 +10,7 @@ using namespace player;
 
 TEST_F(PlayerTest, OneTitleRepeatsFromItsBeginningInANewSetUpEachTime) {
   MakeTitle("a.wav", 0.4);
-  TForm1& form = OpenPlayer();
-  Add("a.wav");
-  Press(form.StartButton);
+  TForm1& form = StartList({"a.wav"});
   EXPECT_FALSE(form.WeiterButton->isEnabled());
   std::shared_ptr<TDSoundThread> firstThread = DSoundComponent->Thread.lock();
   Play(0.5);
@@ -31,9 +29,7 @@ TEST_F(PlayerTest, TitlesPlayInOrderAndTheFirstFollowsTheLast) {
   MakeTitle("a.wav", 1.5);
   MakeTitle("b.wav", 0.7);
   MakeTitle("c.wav", 2.3);  // longer than the buffer: refilled while it plays
-  TForm1& form = OpenPlayer();
-  for (const char* name : {"a.wav", "b.wav", "c.wav"}) Add(name);
-  Press(form.StartButton);
+  TForm1& form = StartList({"a.wav", "b.wav", "c.wav"});
   std::vector<int> rows;
   for (int i = 0; i < 80 && rows.size() < 4; ++i) {
     Play(0.1);
@@ -60,10 +56,7 @@ TEST_F(PlayerTest, TitlesPlayInOrderAndTheFirstFollowsTheLast) {
 TEST_F(PlayerTest, NextStartsTheNextTitleAndAfterTheLastTheFirst) {
   MakeTitle("a.wav", 3.0);
   MakeTitle("b.wav", 3.0);
-  TForm1& form = OpenPlayer();
-  Add("a.wav");
-  Add("b.wav");
-  Press(form.StartButton);
+  TForm1& form = StartList({"a.wav", "b.wav"});
   Play(0.5);
   Press(form.WeiterButton);
   Settle();
@@ -83,10 +76,7 @@ TEST_F(PlayerTest, PauseResumesAtTheSameByteAndStopStartsFromTheBeginning) {
   MakeTitle("b.wav", 0.3);
   for (const bool pause : {true, false}) {
     SCOPED_TRACE(pause ? "Pause" : "Stop");
-    TForm1& form = OpenPlayer();
-    Add("a.wav");
-    Add("b.wav");
-    Press(form.StartButton);
+    TForm1& form = StartList({"a.wav", "b.wav"});
     Play(1.3);
     Press(pause ? form.PauseButton : form.StopButton);
     Settle();  // the stop notification of the user's stop
@@ -111,10 +101,7 @@ TEST_F(PlayerTest, StopOrPauseThenStartAtOnceDoesNotAdvance) {
   // Start comes before the stop notification of the user's stop is handled.
   MakeTitle("a.wav", 3.0);
   MakeTitle("b.wav", 3.0);
-  TForm1& form = OpenPlayer();
-  Add("a.wav");
-  Add("b.wav");
-  Press(form.StartButton);
+  TForm1& form = StartList({"a.wav", "b.wav"});
   Play(0.5);
   Press(form.StopButton);
   Press(form.StartButton);
@@ -134,9 +121,7 @@ TEST_F(PlayerTest, DeletingThePlayingEntryLetsItPlayOnAndTheNextAdvanceUsesThePo
   MakeTitle("a.wav", 0.8);
   MakeTitle("b.wav", 0.3);
   MakeTitle("c.wav", 0.4);
-  TForm1& form = OpenPlayer();
-  for (const char* name : {"a.wav", "b.wav", "c.wav"}) Add(name);
-  Press(form.StartButton);
+  TForm1& form = StartList({"a.wav", "b.wav", "c.wav"});
   Play(0.2);
   form.ListBox1->setCurrentRow(0);
   Press(form.DelButton);
@@ -153,9 +138,7 @@ TEST_F(PlayerTest, DeletingThePlayingEntryLetsItPlayOnAndTheNextAdvanceUsesThePo
 
 TEST_F(PlayerTest, DeletingTheLastEntryEndsPlaybackAndDisablesTheControls) {
   MakeTitle("a.wav", 3.0);
-  TForm1& form = OpenPlayer();
-  Add("a.wav");
-  Press(form.StartButton);
+  TForm1& form = StartList({"a.wav"});
   Play(0.3);
   form.ListBox1->setCurrentRow(0);
   Press(form.DelButton);
@@ -177,10 +160,7 @@ TEST_F(PlayerTest, DelAllEndsPlaybackAndTheNextStartPlaysTheFirstTitle) {
   MakeTitle("a.wav", 3.0);
   MakeTitle("b.wav", 3.0);
   MakeTitle("c.wav", 0.3);
-  TForm1& form = OpenPlayer();
-  Add("a.wav");
-  Add("b.wav");
-  Press(form.StartButton);
+  TForm1& form = StartList({"a.wav", "b.wav"});
   Play(0.3);
   Press(form.WeiterButton);
   Settle();
@@ -201,10 +181,7 @@ TEST_F(PlayerTest, DelAllEndsPlaybackAndTheNextStartPlaysTheFirstTitle) {
 TEST_F(PlayerTest, StartWithTheIndexPastTheEndPlaysTheFirstTitle) {
   MakeTitle("a.wav", 3.0);
   MakeTitle("b.wav", 3.0);
-  TForm1& form = OpenPlayer();
-  Add("a.wav");
-  Add("b.wav");
-  Press(form.StartButton);
+  TForm1& form = StartList({"a.wav", "b.wav"});
   Settle();
   Press(form.WeiterButton);
   Settle();
@@ -247,10 +224,7 @@ TEST_F(PlayerTest, TheVolumeBarSetsTheLevelOfTheOpenTitleOnly) {
 TEST_F(PlayerTest, StreamingGoesOnWhileAMessageBoxIsOpen) {
   MakeTitle("a.wav", 0.6);
   MakeTitle("b.wav", 2.4);
-  TForm1& form = OpenPlayer();
-  Add("a.wav");
-  Add("b.wav");
-  Press(form.StartButton);
+  TForm1& form = StartList({"a.wav", "b.wav"});
   Play(0.2);
   // The box "stays open" while 3 s of sound play and the steps are served,
   // as the modal loop of a real box serves them.

@@ -78,10 +78,7 @@ TEST_F(SoakTest, TenThousandTitleEndsLeaveThreadsFilesEventsAndMemoryAsAfterTheF
 TEST_F(SoakTest, NextAtOnceAfterStartMovesToTheNextTitle) {
   MakeTitle("a.wav", 3.0);
   MakeTitle("b.wav", 0.3);
-  TForm1& form = OpenPlayer();
-  Add("a.wav");
-  Add("b.wav");
-  Press(form.StartButton);
+  TForm1& form = StartList({"a.wav", "b.wav"});
   Press(form.WeiterButton);  // nothing was served in between
   Play(0.4);  // b ends after 0.3 s and half a buffer of silence
   EXPECT_EQ(Heard(), std::vector<Piece>{Whole("b.wav")});
