@@ -9,6 +9,7 @@ namespace {
 
 // Pixel art. White is the transparent colour of the transport glyphs,
 // olive that of the about glyphs.
+// clang-format off
 const char* const kStartXpm[] = {
     "16 16 2 1",
     ". c #FFFFFF",
@@ -156,6 +157,7 @@ const char* const kProgramIconXpm[] = {
     "....rr....r..........k.....k.k..",
     ".....rrrrr...........kkk.k.kkk..",
     "................................"};
+// clang-format on
 
 QPixmap WithTransparent(const char* const xpm[], QColor transparent) {
   QPixmap pixmap(xpm);
