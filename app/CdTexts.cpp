@@ -1,17 +1,14 @@
 #include "app/CdTexts.h"
 
-#include <QLocale>
 #include <QStringList>
+
+#include "disc/Texts.h"
 
 namespace sonelka {
 
 namespace {
 
-// German digit groups, as in "44.100 Hz", whatever the user's locale.
-QString Grouped(std::int64_t number) {
-  static const QLocale german(QLocale::German);
-  return german.toString(number);
-}
+QString Grouped(std::int64_t number) { return QString::fromStdString(disc::Grouped(number)); }
 
 QString ChannelsText(int channels) {
   if (channels == 1) return "Mono";
@@ -48,50 +45,77 @@ QString DiscLine(int minutes, std::int64_t capacity, std::int64_t used) {
       .arg(MinutesText(SecondsUp(-left)), FramesText(-left));
 }
 
+QString InfoLine(const TitleInfo& info) {
+  switch (info.State) {
+    case TitleInfo::Reading::Pending:
+      return "…";
+    case TitleInfo::Reading::Refused:
+      return QString::fromStdString(info.Reason);
+    case TitleInfo::Reading::Known:
+      break;
+  }
+  const QString length = MinutesText(SecondsUp(info.CdFrames));
+  if (IsCdAudio(info)) return length + ", " + FormatText(info);
+  return length + ", Kein CD-Audio-Format: " + FormatText(info);
+}
+
+// The info line already says what is wrong with the file itself.
+bool SaidByTheInfoLine(disc::Problem problem) {
+  return problem == disc::Problem::NotCdAudio || problem == disc::Problem::NotAWave;
+}
+
 }  // namespace
 
 QColor WarningColour() { return QColor(0xC0, 0x00, 0x00); }
 
 QString MinutesText(std::int64_t seconds) {
-  const QString sign = seconds < 0 ? "-" : "";
-  const std::int64_t magnitude = seconds < 0 ? -seconds : seconds;
-  return sign + QString("%1:%2").arg(magnitude / 60).arg(magnitude % 60, 2, 10, QChar('0'));
+  return QString::fromStdString(disc::MinutesText(seconds));
 }
 
-bool IsMarked(const TitleInfo& info) {
-  return info.State == TitleInfo::Reading::Refused ||
-         (info.State == TitleInfo::Reading::Known && !IsCdAudio(info));
+bool IsMarked(const TitleInfo& info, const disc::Track* track) {
+  if (info.State == TitleInfo::Reading::Pending) return false;
+  if (info.State == TitleInfo::Reading::Refused || !IsCdAudio(info)) return true;
+  return track && !track->Problems.empty();
 }
 
-QString TitleToolTip(const QString& path, const TitleInfo& info) {
-  switch (info.State) {
-    case TitleInfo::Reading::Pending:
-      return path + "\n…";
-    case TitleInfo::Reading::Refused:
-      return path + '\n' + QString::fromStdString(info.Reason);
-    case TitleInfo::Reading::Known:
-      break;
+QString TitleToolTip(const QString& path, const TitleInfo& info, int number,
+                     const disc::Track* track) {
+  QString text = path + '\n' + InfoLine(info);
+  if (!track) return text;
+  text += QString("\nTitel %1, Beginn auf der CD: %2")
+              .arg(number)
+              .arg(QString::fromStdString(disc::MsfText(track->Start)));
+  if (info.State == TitleInfo::Reading::Pending) return text;
+  for (const disc::Problem problem : track->Problems) {
+    if (!SaidByTheInfoLine(problem))
+      text += '\n' + QString::fromStdString(disc::ProblemText(*track, problem));
   }
-  const QString length = MinutesText(SecondsUp(info.CdFrames));
-  if (IsCdAudio(info)) return path + '\n' + length + ", " + FormatText(info);
-  return path + '\n' + length + ", Kein CD-Audio-Format: " + FormatText(info);
+  return text;
 }
 
-bool IsTooLong(const CdTotal& total) { return total.Frames > kCd80Frames; }
+bool IsTooLong(const CdTotal& total) { return total.Sectors > disc::kDisc80Sectors; }
 
 QString CdTotalText(const CdTotal& total) {
-  const std::int64_t disc = total.Frames > kCd74Frames ? kCd80Frames : kCd74Frames;
-  return MinutesText(SecondsUp(total.Frames)) + " / " + MinutesText(disc / kCdFramesPerSecond);
+  const std::int64_t disc =
+      total.Sectors > disc::kDisc74Sectors ? disc::kDisc80Sectors : disc::kDisc74Sectors;
+  return MinutesText(SecondsUp(total.Sectors)) + " / " + MinutesText(disc / kCdFramesPerSecond);
+}
+
+QString PauseText(disc::Pause pause) {
+  return QString("Pause zwischen Titeln: ") +
+         (pause == disc::Pause::TwoSeconds ? "2 Sekunden" : "keine");
 }
 
 QString CdTotalToolTip(const CdTotal& total) {
   QStringList lines;
   lines << QString("Gesamt: %1 (%2)")
-               .arg(MinutesText(SecondsUp(total.Frames)), FramesText(total.Frames));
-  lines << DiscLine(74, kCd74Frames, total.Frames);
-  lines << DiscLine(80, kCd80Frames, total.Frames);
+               .arg(MinutesText(SecondsUp(total.Sectors)), FramesText(total.Sectors));
+  lines << DiscLine(74, disc::kDisc74Sectors, total.Sectors);
+  lines << DiscLine(80, disc::kDisc80Sectors, total.Sectors);
+  lines << PauseText(total.Pause);
   if (total.Pending > 0) lines << QString("Noch nicht gelesen: %1 Titel").arg(total.Pending);
   if (total.Refused > 0) lines << QString("Ohne Länge: %1 Titel").arg(total.Refused);
+  for (const std::string& finding : total.Findings) lines << QString::fromStdString(finding);
   return lines.join('\n');
 }
 

@@ -1,9 +1,12 @@
 #include "app/PlaylistInfo.h"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
+
+#include "platform/qt/QtMessageBox.h"
 
 namespace sonelka {
 
@@ -17,13 +20,11 @@ PlaylistInfo::PlaylistInfo(QListWidget* playlist, QLabel* totalLabel, QObject* p
           [this](const QModelIndex&, int first, int last) { EntriesAdded(first, last); });
   connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
           [this](const QModelIndex&, int first, int last) { EntriesGoing(first, last); });
-  connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { ShowTotal(); });
-  connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-    entries_.clear();
-    total_ = CdTotal{};
-  });
-  connect(model, &QAbstractItemModel::modelReset, this, [this] { ShowTotal(); });
-  ShowTotal();
+  connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { Changed(); });
+  connect(model, &QAbstractItemModel::rowsMoved, this, [this] { Changed(); });
+  connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { entries_.clear(); });
+  connect(model, &QAbstractItemModel::modelReset, this, [this] { Changed(); });
+  LayOutNow();
 }
 
 PlaylistInfo::~PlaylistInfo() {
@@ -33,24 +34,48 @@ PlaylistInfo::~PlaylistInfo() {
 
 void PlaylistInfo::SetReader(Reader reader) { reader_ = std::move(reader); }
 
-TitleInfo PlaylistInfo::InfoOf(const QListWidgetItem* entry) const {
-  const auto found = entries_.find(entry->data(TitleIdRole).toULongLong());
-  return found == entries_.end() ? TitleInfo{} : found->second.Info;
+void PlaylistInfo::SetPause(disc::Pause pause) {
+  if (pause == pause_) return;
+  pause_ = pause;
+  Changed();
 }
 
-// Adds or takes away what one entry counts for.
-void PlaylistInfo::Count(const TitleInfo& info, int sign) {
-  switch (info.State) {
-    case TitleInfo::Reading::Pending:
-      total_.Pending += sign;
-      break;
-    case TitleInfo::Reading::Refused:
-      total_.Refused += sign;
-      break;
-    case TitleInfo::Reading::Known:
-      total_.Frames += sign * info.CdFrames;
-      break;
-  }
+const PlaylistInfo::Entry* PlaylistInfo::Find(const QListWidgetItem* entry) const {
+  const auto found = entries_.find(entry->data(TitleIdRole).toULongLong());
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
+TitleInfo PlaylistInfo::InfoOf(const QListWidgetItem* entry) const {
+  const Entry* found = Find(entry);
+  return found ? found->Info : TitleInfo{};
+}
+
+const CdTotal& PlaylistInfo::Total() {
+  Update();
+  return total_;
+}
+
+const disc::DiscLayout& PlaylistInfo::Layout() {
+  Update();
+  return layout_;
+}
+
+const disc::Track* PlaylistInfo::TrackOf(const Entry& entry) const {
+  return entry.Track < layout_.Tracks.size() ? &layout_.Tracks[entry.Track] : nullptr;
+}
+
+QString PlaylistInfo::ToolTipOf(const QListWidgetItem* entry) {
+  Update();
+  const Entry* found = Find(entry);
+  if (!found) return entry->text();
+  return TitleToolTip(entry->text(), found->Info, static_cast<int>(found->Track) + 1,
+                      TrackOf(*found));
+}
+
+bool PlaylistInfo::IsMarked(const QListWidgetItem* entry) {
+  Update();
+  const Entry* found = Find(entry);
+  return found && sonelka::IsMarked(found->Info, TrackOf(*found));
 }
 
 void PlaylistInfo::EntriesAdded(int first, int last) {
@@ -58,20 +83,15 @@ void PlaylistInfo::EntriesAdded(int first, int last) {
     QListWidgetItem* item = playlist_->item(row);
     const std::uint64_t id = nextId_++;
     item->setData(TitleIdRole, QVariant::fromValue<quint64>(id));
-    entries_[id] = Entry{item, TitleInfo{}};
-    Count(TitleInfo{}, +1);
-    ShowEntry(item, TitleInfo{});
+    entries_[id] = Entry{item, TitleInfo{}, static_cast<std::size_t>(-1)};
     StartRead(id, item->text());
   }
-  ShowTotal();
+  Changed();
 }
 
 void PlaylistInfo::EntriesGoing(int first, int last) {
   for (int row = first; row <= last; ++row) {
-    const auto found = entries_.find(playlist_->item(row)->data(TitleIdRole).toULongLong());
-    if (found == entries_.end()) continue;
-    Count(found->second.Info, -1);
-    entries_.erase(found);
+    entries_.erase(playlist_->item(row)->data(TitleIdRole).toULongLong());
   }
 }
 
@@ -95,26 +115,62 @@ void PlaylistInfo::StartRead(std::uint64_t id, const QString& path) {
 void PlaylistInfo::Learnt(std::uint64_t id, const TitleInfo& info) {
   const auto found = entries_.find(id);
   if (found == entries_.end()) return;  // deleted while it was read
-  Count(found->second.Info, -1);
   found->second.Info = info;
-  Count(info, +1);
-  ShowEntry(found->second.Item, info);
-  ShowTotal();
+  Changed();
 }
 
-void PlaylistInfo::ShowEntry(QListWidgetItem* entry, const TitleInfo& info) {
-  entry->setToolTip(TitleToolTip(entry->text(), info));
-  if (IsMarked(info)) entry->setForeground(WarningColour());
+// Adding 10,000 titles one by one would otherwise lay the disc out 10,000
+// times: one layout per turn of the event loop, after all that turn brought.
+void PlaylistInfo::Changed() {
+  dirty_ = true;
+  if (scheduled_) return;
+  scheduled_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        scheduled_ = false;
+        platform::qt::RunHandler([this] { Update(); });
+      },
+      Qt::QueuedConnection);
+}
+
+void PlaylistInfo::Update() {
+  if (dirty_) LayOutNow();
+}
+
+void PlaylistInfo::LayOutNow() {
+  dirty_ = false;
+  std::vector<disc::DiscTitle> titles;
+  titles.reserve(static_cast<std::size_t>(playlist_->count()));
+  CdTotal total;
+  total.Pause = pause_;
+  for (int row = 0; row < playlist_->count(); ++row) {
+    const auto found = entries_.find(playlist_->item(row)->data(TitleIdRole).toULongLong());
+    if (found == entries_.end()) continue;  // cannot be: every entry is watched
+    found->second.Track = titles.size();
+    const TitleInfo& info = found->second.Info;
+    if (info.State == TitleInfo::Reading::Pending) ++total.Pending;
+    if (info.State == TitleInfo::Reading::Refused) ++total.Refused;
+    titles.push_back(DiscTitleOf(info));
+  }
+  // Lengths come from the reader, far below the layout's bound.
+  layout_ = disc::LayOut(titles, pause_);
+  total.Sectors = layout_.TotalSectors;
+  // A title still being read would show as too short meanwhile.
+  if (total.Pending == 0) total.Findings = layout_.Findings;
+  total_ = std::move(total);
+  ShowTotal();
+  playlist_->viewport()->update();
+  emit LaidOut();
 }
 
 void PlaylistInfo::ShowTotal() {
-  const CdTotal& total = total_;
-  totalLabel_->setText(CdTotalText(total));
-  totalLabel_->setToolTip(CdTotalToolTip(total));
+  totalLabel_->setText(CdTotalText(total_));
+  totalLabel_->setToolTip(CdTotalToolTip(total_));
   // A new palette reaches the label through events and a repaint: only on
   // a change.
-  if (IsTooLong(total) == shownTooLong_) return;
-  shownTooLong_ = IsTooLong(total);
+  if (IsTooLong(total_) == shownTooLong_) return;
+  shownTooLong_ = IsTooLong(total_);
   QPalette palette;  // nothing set: the window's own colours
   if (shownTooLong_) palette.setColor(QPalette::WindowText, WarningColour());
   totalLabel_->setPalette(palette);

@@ -1,6 +1,8 @@
 #include "app/PlaylistInput.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -10,6 +12,7 @@
 #include <algorithm>
 
 #include "app/FileListBox.h"
+#include "app/PlaylistCommands.h"
 #include "app/QelMMP2.h"
 #include "platform/qt/QtMessageBox.h"
 
@@ -27,11 +30,14 @@ QRegularExpression MaskPattern(const QString& mask) {
   return QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive);
 }
 
-// The path of a dropped title, or "" for anything else.
-QString TitlePath(const QUrl& url, const QRegularExpression& mask) {
+// The path of a dropped title (or playlist file, when asked), or "" for
+// anything else.
+QString TitlePath(const QUrl& url, const QRegularExpression& mask, bool lists = false) {
   if (!url.isLocalFile()) return {};
   const QFileInfo file(url.toLocalFile());
-  if (!mask.match(file.fileName()).hasMatch() || !file.isFile()) return {};
+  const bool wanted =
+      mask.match(file.fileName()).hasMatch() || (lists && IsPlaylistFile(file.fileName()));
+  if (!wanted || !file.isFile()) return {};
   // The form the file list gives: no "." or "..", no doubled "/".
   return QDir::cleanPath(file.absoluteFilePath());
 }
@@ -39,19 +45,49 @@ QString TitlePath(const QUrl& url, const QRegularExpression& mask) {
 bool HasTitle(const QList<QUrl>& urls, const QString& mask) {
   const QRegularExpression pattern = MaskPattern(mask);
   return std::any_of(urls.begin(), urls.end(),
-                     [&](const QUrl& url) { return !TitlePath(url, pattern).isEmpty(); });
+                     [&](const QUrl& url) { return !TitlePath(url, pattern, true).isEmpty(); });
+}
+
+// The row of an entry dragged in this process, or -1.
+int DraggedRow(const QDropEvent* drag) {
+  const QList<QByteArray> parts = drag->mimeData()->data(kPlaylistRowMime).split(':');
+  bool pid = false, row = false;
+  if (parts.size() != 2 || parts[0].toLongLong(&pid) != QCoreApplication::applicationPid() ||
+      !pid) {
+    return -1;
+  }
+  const int dragged = parts[1].toInt(&row);
+  return row ? dragged : -1;
+}
+
+bool IsEntryDrag(const QDropEvent* drag) { return drag->mimeData()->hasFormat(kPlaylistRowMime); }
+
+}  // namespace
+
+QByteArray EntryDragData(int row) {
+  return QByteArray::number(QCoreApplication::applicationPid()) + ':' + QByteArray::number(row);
+}
+
+namespace {
+
+QStringList Dropped(const QList<QUrl>& urls, const QString& mask, bool lists) {
+  const QRegularExpression pattern = MaskPattern(mask);
+  QStringList titles;
+  for (const QUrl& url : urls) {
+    const QString path = TitlePath(url, pattern, lists);
+    if (!path.isEmpty()) titles << path;
+  }
+  return titles;
 }
 
 }  // namespace
 
 QStringList DroppedTitles(const QList<QUrl>& urls, const QString& mask) {
-  const QRegularExpression pattern = MaskPattern(mask);
-  QStringList titles;
-  for (const QUrl& url : urls) {
-    const QString path = TitlePath(url, pattern);
-    if (!path.isEmpty()) titles << path;
-  }
-  return titles;
+  return Dropped(urls, mask, false);
+}
+
+QStringList DroppedFiles(const QList<QUrl>& urls, const QString& mask) {
+  return Dropped(urls, mask, true);
 }
 
 PlaylistInput::PlaylistInput(TForm1* form) : form_(form) {
@@ -66,7 +102,7 @@ PlaylistInput::PlaylistInput(TForm1* form) : form_(form) {
 bool PlaylistInput::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_->FileListBox1) return FileListKey(event);
   if (watched == form_->ListBox1) return PlaylistKey(event);
-  if (watched == form_->ListBox1->viewport()) return PlaylistDrop(event);
+  if (watched == form_->ListBox1->viewport()) return PlaylistMouse(event) || PlaylistDrop(event);
   return false;
 }
 
@@ -78,7 +114,14 @@ bool PlaylistInput::FileListKey(QEvent* event) {
 
 bool PlaylistInput::PlaylistKey(QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
-  if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() == Qt::AltModifier &&
+      (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+    const int step = key->key() == Qt::Key_Up ? -1 : +1;
+    platform::qt::RunHandler([&] { form_->Commands().MoveSelected(step); });
+    return true;
+  }
+  if (key->key() != Qt::Key_Delete) return false;
   // As the button: a disabled "Del" takes no input.
   if (form_->DelButton->isEnabled()) {
     platform::qt::RunHandler([this] { form_->DelButtonClick(form_->DelButton); });
@@ -95,7 +138,10 @@ bool PlaylistInput::PlaylistDrop(QEvent* event) {
       [[fallthrough]];
     case QEvent::DragMove: {
       auto* drag = static_cast<QDropEvent*>(event);
-      if (dragHasTitles_) {
+      if (IsEntryDrag(drag) && DraggedRow(drag) >= 0) {
+        drag->setDropAction(Qt::MoveAction);
+        drag->accept();
+      } else if (dragHasTitles_) {
         drag->setDropAction(Qt::CopyAction);
         drag->accept();
       } else {
@@ -105,11 +151,17 @@ bool PlaylistInput::PlaylistDrop(QEvent* event) {
     }
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
-      const QStringList titles =
-          DroppedTitles(drop->mimeData()->urls(), form_->FileListBox1->Mask());
-      // One by one, as if each were picked and added: each its own handler run.
-      for (const QString& title : titles) {
-        platform::qt::RunHandler([&] { form_->AddTitle(title); });
+      if (IsEntryDrag(drop)) return DropEntry(drop);
+      const QStringList files = DroppedFiles(drop->mimeData()->urls(), form_->FileListBox1->Mask());
+      const bool hasList = std::any_of(files.begin(), files.end(), IsPlaylistFile);
+      if (hasList) {
+        // As Ctrl+O: read and checked off the main thread, added in order.
+        form_->Commands().AddPaths(files);
+      } else {
+        // One by one, as if each were picked and added: each its own handler run.
+        for (const QString& title : files) {
+          platform::qt::RunHandler([&] { form_->AddTitle(title); });
+        }
       }
       drop->setDropAction(Qt::CopyAction);
       drop->accept();
@@ -118,6 +170,58 @@ bool PlaylistInput::PlaylistDrop(QEvent* event) {
     default:
       return false;
   }
+}
+
+// Starts dragging an entry once a left press has moved far enough; the
+// press itself stays the list's, so that it selects as before.
+bool PlaylistInput::PlaylistMouse(QEvent* event) {
+  QListWidget* list = form_->ListBox1;
+  if (event->type() == QEvent::MouseButtonPress) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    pressedRow_ = mouse->button() == Qt::LeftButton ? list->indexAt(mouse->pos()).row() : -1;
+    pressedAt_ = mouse->pos();
+    return false;
+  }
+  if (event->type() == QEvent::MouseButtonRelease) pressedRow_ = -1;
+  if (event->type() != QEvent::MouseMove || pressedRow_ < 0) return false;
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  if (!(mouse->buttons() & Qt::LeftButton) ||
+      (mouse->pos() - pressedAt_).manhattanLength() < QApplication::startDragDistance()) {
+    return false;
+  }
+  auto* mime = new QMimeData;
+  mime->setData(kPlaylistRowMime, EntryDragData(pressedRow_));
+  pressedRow_ = -1;
+  auto* drag = new QDrag(list->viewport());
+  drag->setMimeData(mime);
+  drag->exec(Qt::MoveAction);
+  return true;
+}
+
+// The row an entry dropped at `at` goes to: before the entry under the
+// upper half of a row, after it under the lower half, last below them all;
+// counted in the list as it will be.
+int PlaylistInput::DropRow(const QPoint& at) const {
+  QListWidget* list = form_->ListBox1;
+  const QModelIndex index = list->indexAt(at);
+  if (!index.isValid()) return list->count();
+  const QRect rect = list->visualRect(index);
+  return index.row() + (at.y() >= rect.center().y() ? 1 : 0);
+}
+
+bool PlaylistInput::DropEntry(QDropEvent* drop) {
+  const int from = DraggedRow(drop);
+  if (from < 0) {
+    drop->ignore();
+    return true;
+  }
+  const int gap = DropRow(drop->position().toPoint());
+  const int to = gap > from ? gap - 1 : gap;
+  platform::qt::RunHandler([&] { form_->MoveEntry(from, to); });
+  // Not a move for the drag's source: the entry is moved already.
+  drop->setDropAction(Qt::CopyAction);
+  drop->accept();
+  return true;
 }
 
 }  // namespace sonelka

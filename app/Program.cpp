@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Glyphs.h"
+#include "app/PlaylistCommands.h"
 #include "app/QelMMP2.h"
 #include "app/QuitSignals.h"
 #include "platform/MessageHook.h"
@@ -43,6 +44,8 @@ int RunProgram(int argc, char** argv) {
     Form1 = &form;
     QObject::connect(&form, &TForm1::Closed, &application, &QApplication::quit);
     form.ShowAndActivate();
+    // Files given to the program ("Open with" in a file manager), in order.
+    form.Commands().AddPaths(sonelka::FileArguments(QApplication::arguments()));
     QApplication::exec();
     Form1 = nullptr;
   });

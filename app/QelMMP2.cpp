@@ -8,6 +8,8 @@
 
 #include "app/DirectoryListBox.h"
 #include "app/DriveComboBox.h"
+#include "app/PlaylistCommands.h"
+#include "app/PlaylistDelegate.h"
 #include "app/PlaylistInfo.h"
 #include "app/PlaylistInput.h"
 #include "app/VolumeMixer.h"
@@ -71,7 +73,9 @@ TForm1::TForm1(sonelka::Volumes volumes, QWidget* parent)
   CreateControls(volumes);
   ConnectHandlers();
   playlistInfo_ = std::make_unique<sonelka::PlaylistInfo>(ListBox1, CdTotalLabel);
+  ListBox1->setItemDelegate(new sonelka::PlaylistDelegate(ListBox1, playlistInfo_.get(), 13));
   playlistInput_ = std::make_unique<sonelka::PlaylistInput>(this);
+  playlistCommands_ = std::make_unique<sonelka::PlaylistCommands>(this);
   platform::qt::RunHandler([this] { FormCreate(this); });
 }
 

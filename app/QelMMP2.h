@@ -22,6 +22,7 @@ class TDirectoryListBox;
 class TFileListBox;
 class TDSoundStreamBuffer;
 namespace sonelka {
+class PlaylistCommands;
 class PlaylistInfo;
 class PlaylistInput;
 }  // namespace sonelka
@@ -133,8 +134,16 @@ class TForm1 : public QWidget, public platform::TComponent {
   void WeiterButtonClick(QObject* Sender);
   void VolumeBarChange(QObject* Sender);
 
+  // Moves the entry at row `from` to row `to` (rows of the list as it is
+  // and as it will be). The current title's place follows it, so the next
+  // advance goes to the entry after it in the new order; what plays goes on
+  // (PlaylistMove.cpp).
+  void MoveEntry(int from, int to);
+
   // What is known of the playlist's titles, and their total against a CD.
   sonelka::PlaylistInfo& Playlist() { return *playlistInfo_; }
+  // Opening and saving lists, the pause setting, moving by key.
+  sonelka::PlaylistCommands& Commands() { return *playlistCommands_; }
 
  signals:
   // The user (or the system) closed the window.
@@ -143,6 +152,9 @@ class TForm1 : public QWidget, public platform::TComponent {
  protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Past its first size, the file list and the playlist grow with the
+  // window (QelMMP2Layout.cpp).
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls(const sonelka::Volumes& volumes);
@@ -177,6 +189,7 @@ class TForm1 : public QWidget, public platform::TComponent {
   // Members, not child objects: they go before the controls they watch.
   std::unique_ptr<sonelka::PlaylistInfo> playlistInfo_;
   std::unique_ptr<sonelka::PlaylistInput> playlistInput_;
+  std::unique_ptr<sonelka::PlaylistCommands> playlistCommands_;
 };
 
 // Loads FileName into Buffer with the notification flags added to Flags;

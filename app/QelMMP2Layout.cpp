@@ -2,7 +2,9 @@
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "app/DirectoryListBox.h"
 #include "app/DriveComboBox.h"
@@ -12,6 +14,12 @@
 #include "app/QelMMP2.h"
 
 namespace {
+
+// The window's first size and the places of the two lists at that size.
+constexpr QSize kFirstSize(437, 379);
+constexpr QRect kFileList(16, 168, 153, 201);
+constexpr QRect kPlaylist(264, 168, 161, 201);
+constexpr int kTotalLeft = 330;
 
 template <typename Control>
 Control* Place(Control* control, const char* name, QRect geometry, const QString& hint) {
@@ -57,7 +65,7 @@ void TForm1::CreateControls(const sonelka::Volumes& volumes) {
   setFont(font);
   setWindowIcon(sonelka::glyphs::ProgramIcon());
   move(218, 124);
-  resize(437, 379);
+  resize(kFirstSize);
 
   Label1 = MakeLabel(this, "Label1", {16, 8}, "Laufwerk");
   Label2 = MakeLabel(this, "Label2", {16, 48}, "Verzeichnis");
@@ -68,9 +76,8 @@ void TForm1::CreateControls(const sonelka::Volumes& volumes) {
                          "Kick - Laufwerksauswahl");
   DirectoryListBox1 = Place(new TDirectoryListBox(volumes, this), "DirectoryListBox1",
                             {16, 64, 153, 81}, "Doppelklick - Verzeichniswechsel");
-  FileListBox1 =
-      Place(new TFileListBox(this), "FileListBox1", {16, 168, 153, 201}, "Doppelklick Übernehmen");
-  ListBox1 = Place(new QListWidget(this), "ListBox1", {264, 168, 161, 201}, "Titel");
+  FileListBox1 = Place(new TFileListBox(this), "FileListBox1", kFileList, "Doppelklick Übernehmen");
+  ListBox1 = Place(new QListWidget(this), "ListBox1", kPlaylist, "Titel");
   AddButton = MakeButton(this, "AddButton", {192, 200, 49, 33}, ">>", "Auswahl übernehmen");
   DelButton = MakeButton(this, "DelButton", {192, 256, 49, 33}, "Del", "Eintrag löschen");
   Button5 =
@@ -94,7 +101,7 @@ void TForm1::CreateControls(const sonelka::Volumes& volumes) {
   // From x 330 to the playlist's right edge, so its text ends where the list does.
   CdTotalLabel = new QLabel(this);
   CdTotalLabel->setObjectName("CdTotalLabel");
-  CdTotalLabel->setGeometry(330, 152, ListBox1->geometry().right() + 1 - 330, 13);
+  CdTotalLabel->setGeometry(kTotalLeft, 152, ListBox1->geometry().right() + 1 - kTotalLeft, 13);
   CdTotalLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   DriveComboBox1->SetDirList(DirectoryListBox1);
@@ -104,6 +111,8 @@ void TForm1::CreateControls(const sonelka::Volumes& volumes) {
   sonelka::SetItemHeight(FileListBox1, 13);
   sonelka::SetItemHeight(ListBox1, 13);
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Every row has the same height: long lists need not measure each one.
+  ListBox1->setUniformItemSizes(true);
   VolumeBar->setRange(0, 2000);
   VolumeBar->setSingleStep(100);
   VolumeBar->setPageStep(100);
@@ -114,4 +123,17 @@ void TForm1::CreateControls(const sonelka::Volumes& volumes) {
                          StopButton,     WeiterButton,      VolumeBar,    HelpButton};
   for (size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   DriveComboBox1->setFocus();
+}
+
+// Only growing moves anything: at the first size, or below it, every
+// control keeps its place. The file list grows downwards, the playlist
+// downwards and to the right, and the total keeps ending where it ends.
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!FileListBox1 || !ListBox1 || !CdTotalLabel) return;
+  const int wider = std::max(0, width() - kFirstSize.width());
+  const int taller = std::max(0, height() - kFirstSize.height());
+  FileListBox1->setGeometry(kFileList.adjusted(0, 0, 0, taller));
+  ListBox1->setGeometry(kPlaylist.adjusted(0, 0, wider, taller));
+  CdTotalLabel->setGeometry(kTotalLeft, 152, ListBox1->geometry().right() + 1 - kTotalLeft, 13);
 }

@@ -29,6 +29,19 @@ bool IsCdAudio(const TitleInfo& info) {
          info.SamplesPerSec == 44100 && info.BitsPerSample == 16 && info.Channels == 2;
 }
 
+disc::DiscTitle DiscTitleOf(const TitleInfo& info) {
+  switch (info.State) {
+    case TitleInfo::Reading::Pending:
+      return {};
+    case TitleInfo::Reading::Refused:
+      return {disc::TitleKind::NotAWave, 0, info.Reason};
+    case TitleInfo::Reading::Known:
+      break;
+  }
+  return {
+      IsCdAudio(info) ? disc::TitleKind::CdAudio : disc::TitleKind::NotCdAudio, info.Frames, {}};
+}
+
 TitleInfo TitleInfoOf(const TWaveFile& wave) {
   // The reader raises for a rate of 0, so a record it accepted never has one;
   // the check keeps this function sound for any record.
@@ -47,6 +60,7 @@ TitleInfo TitleInfoOf(const TWaveFile& wave) {
   info.CdFrames = IsCdAudio(info) ? CeilDiv(wave.DataSize, kCdFrameBytes)
                                   : CeilDiv(std::int64_t{wave.SampleCount} * kCdFramesPerSecond,
                                             info.SamplesPerSec);
+  info.Frames = disc::CdFramesOf(std::int64_t{wave.SampleCount}, info.SamplesPerSec);
   return info;
 }
 

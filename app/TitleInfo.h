@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "disc/Layout.h"
+
 struct TWaveFile;
 
 namespace sonelka {
@@ -24,11 +26,18 @@ struct TitleInfo {
   // What the title takes on a CD: whole frames, the last one padded as a
   // burner pads it. Known titles only.
   std::int64_t CdFrames = 0;
+  // Its length in sample frames at 44,100 Hz, as the disc's layout counts
+  // it (converted, rounded up, for any other rate). Known titles only.
+  std::int64_t Frames = 0;
   // Why the title was refused, in the window's language.
   std::string Reason;
 };
 
 bool IsCdAudio(const TitleInfo& info);
+
+// The title as the disc's layout takes it. A title still being read counts
+// as CD audio of no length, so that it keeps its track number.
+disc::DiscTitle DiscTitleOf(const TitleInfo& info);
 
 // The figures of a record that WaveOpen accepted. A record whose data
 // reaches past the end of its stream is refused: it would not play through.

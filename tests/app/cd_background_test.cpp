@@ -45,18 +45,19 @@ TEST_F(SlowReadTest, ASlowTitleHoldsUpNeitherTheWindowNorTheOthers) {
   sonelka::PlaylistInfo& info = form_->Playlist();
   ASSERT_TRUE(QTest::qWaitFor([&] { return info.Total().Pending == 1; }, 30000));
   EXPECT_EQ(ToolTipOf(0), Music("slow.wav") + "\n…");
-  EXPECT_EQ(TotalText(), "3:00 / 74:00");
+  // Lead-in, pauses and the known titles.
+  EXPECT_EQ(TotalText(), "3:06 / 74:00");
 
   // The window takes input while the read hangs.
   SelectEntry(1);
   QTest::keyClick(form_->ListBox1, Qt::Key_Delete);
   EXPECT_EQ(Entries(), QStringList({Music("slow.wav"), Music("b.wav")}));
-  EXPECT_EQ(TotalText(), "2:00 / 74:00");
+  EXPECT_EQ(TotalText(), "2:04 / 74:00");
 
   OpenGate();
   ASSERT_TRUE(WaitForReads());
   EXPECT_EQ(ToolTipOf(0), Music("slow.wav") + "\n0:10, 44.100 Hz, 16 Bit, Stereo");
-  EXPECT_EQ(TotalText(), "2:10 / 74:00");
+  EXPECT_EQ(TotalText(), "2:14 / 74:00");
 }
 
 TEST_F(SlowReadTest, AResultForADeletedEntryIsDropped) {
@@ -72,7 +73,7 @@ TEST_F(SlowReadTest, AResultForADeletedEntryIsDropped) {
   ASSERT_TRUE(WaitForReads());
   QCoreApplication::processEvents();  // anything still queued
   EXPECT_EQ(Entries(), QStringList({Music("a.wav"), Music("slow.wav")}));
-  EXPECT_EQ(TotalText(), "1:10 / 74:00");
+  EXPECT_EQ(TotalText(), "1:14 / 74:00");
   EXPECT_EQ(info.Total().Pending, 0);
 }
 
@@ -81,13 +82,13 @@ TEST_F(CdWindowTest, RepeatedEntriesCountEachAndGoOneByOne) {
   TForm1& form = Open();
   for (int i = 0; i < 3; ++i) Add("a.wav");
   ASSERT_TRUE(WaitForReads());
-  EXPECT_EQ(TotalText(), "3:00 / 74:00");
+  EXPECT_EQ(TotalText(), "3:06 / 74:00");
   for (int row = 0; row < 3; ++row) {
     EXPECT_EQ(ToolTipOf(row), Music("a.wav") + "\n1:00, 44.100 Hz, 16 Bit, Stereo");
   }
   SelectEntry(1);
   form.DelButton->click();
-  EXPECT_EQ(TotalText(), "2:00 / 74:00");
+  EXPECT_EQ(TotalText(), "2:04 / 74:00");
 }
 
 TEST_F(CdWindowTest, ClosingTheWindowWhileTitlesAreReadIsClean) {

@@ -125,11 +125,18 @@ class CdWindowTest : public WindowTest {
     }
     return texts;
   }
-  QString ToolTipOf(int row) const { return form_->ListBox1->item(row)->toolTip(); }
-  bool EntryMarked(int row) const {
-    return form_->ListBox1->item(row)->foreground().color() == sonelka::WarningColour();
+  // The tooltip's first two lines: the path and what the title is.
+  QString ToolTipOf(int row) const { return FullToolTipOf(row).section('\n', 0, 1); }
+  // With the track's number, start and problems on the disc.
+  QString FullToolTipOf(int row) const {
+    return form_->Playlist().ToolTipOf(form_->ListBox1->item(row));
   }
-  QString TotalText() const { return form_->CdTotalLabel->text(); }
+  bool EntryMarked(int row) const { return form_->Playlist().IsMarked(form_->ListBox1->item(row)); }
+  // The label as it is once the event loop has laid the disc out.
+  QString TotalText() const {
+    form_->Playlist().Update();
+    return form_->CdTotalLabel->text();
+  }
   bool TotalMarked() const {
     return form_->CdTotalLabel->palette().color(QPalette::WindowText) == sonelka::WarningColour();
   }

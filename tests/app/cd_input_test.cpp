@@ -66,7 +66,8 @@ TEST_F(InputTest, EnterInTheFileListAddsTheSelectedFile) {
 TEST_F(InputTest, DeleteInThePlaylistDeletesTheSelectedEntry) {
   for (const char* name : {"a.wav", "b.WAV", "c.wav"}) Add(name);
   ASSERT_TRUE(WaitForReads());
-  EXPECT_EQ(TotalText(), "0:06 / 74:00");
+  // Lead-in, three titles of 2 s and two pauses.
+  EXPECT_EQ(TotalText(), "0:12 / 74:00");
 
   form_->ListBox1->clearSelection();
   QTest::keyClick(form_->ListBox1, Qt::Key_Delete);  // nothing selected
@@ -75,7 +76,7 @@ TEST_F(InputTest, DeleteInThePlaylistDeletesTheSelectedEntry) {
   SelectEntry(1);
   QTest::keyClick(form_->ListBox1, Qt::Key_Delete);
   EXPECT_EQ(Entries(), QStringList({Music("a.wav"), Music("c.wav")}));
-  EXPECT_EQ(TotalText(), "0:04 / 74:00");
+  EXPECT_EQ(TotalText(), "0:08 / 74:00");
   EXPECT_EQ(EnabledOf(*form_), kAddedMore);
   SelectEntry(1);
   QTest::keyClick(form_->ListBox1, Qt::Key_Delete);
@@ -95,7 +96,7 @@ TEST_F(InputTest, DroppedWavFilesAreAddedInTheOrderDroppedAndOthersIgnored) {
   EXPECT_EQ(Entries(), QStringList({Music("c.wav"), Music("a.wav"), Music("b.WAV")}));
   EXPECT_EQ(EnabledOf(*form_), kAddedMore);
   ASSERT_TRUE(WaitForReads());
-  EXPECT_EQ(TotalText(), "0:06 / 74:00");
+  EXPECT_EQ(TotalText(), "0:12 / 74:00");
   EXPECT_EQ(ToolTipOf(2), Music("b.WAV") + "\n0:02, 44.100 Hz, 16 Bit, Stereo");
 }
 

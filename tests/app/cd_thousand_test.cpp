@@ -45,7 +45,8 @@ TEST_F(CdWindowTest, AThousandTitlesAreReadWhileTheWindowStaysResponsive) {
   for (int row = 0; row < kTitles; ++row) {
     ASSERT_TRUE(ToolTipOf(row).endsWith("\n0:01, 44.100 Hz, 16 Bit, Stereo")) << row;
   }
-  EXPECT_EQ(TotalText(), "16:40 / 74:00");
+  // A second each, 999 pauses of two and the lead-in.
+  EXPECT_EQ(TotalText(), "50:00 / 74:00");
   std::printf(
       "[ figures  ] %d titles: drop handled in %lld ms, every tooltip known after %lld ms, "
       "longest the event loop stood still after the drop %lld ms\n",

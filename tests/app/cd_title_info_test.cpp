@@ -1,6 +1,6 @@
 // Each playlist entry learns its title's length and format in the
-// background; titles that are not CD audio, or that the reader refuses, are
-// marked and say why.
+// background; titles that are not CD audio, or that the reader refuses, or
+// that a disc cannot take as they stand, are marked and say why.
 #include "cd_fixture.h"
 
 namespace cd {
@@ -25,7 +25,8 @@ constexpr Format kMono16{44100, 16, 1};
 const TitleCase kTitles[] = {
     {"cd.wav", kCdAudio, 205 * 176400, -1, "3:25, 44.100 Hz, 16 Bit, Stereo", false, 205 * kSecond},
     // A burner pads the last frame: four bytes more take a whole frame.
-    {"padded.wav", kCdAudio, 10 * 2352 + 4, -1, "0:01, 44.100 Hz, 16 Bit, Stereo", false, 11},
+    // Marked: shorter than the 4 seconds a track must last.
+    {"padded.wav", kCdAudio, 10 * 2352 + 4, -1, "0:01, 44.100 Hz, 16 Bit, Stereo", true, 11},
     {"mono8.wav", kMono8, 2 * 22050, -1, "0:02, Kein CD-Audio-Format: 22.050 Hz, 8 Bit, Mono", true,
      2 * kSecond},
     // 1.5 s at 48 kHz are 112.5 frames, rounded up.
@@ -35,7 +36,8 @@ const TitleCase kTitles[] = {
      true, kSecond},
     {"74min.wav", kCdAudio, 74 * 60 * 176400, -1, "74:00, 44.100 Hz, 16 Bit, Stereo", false,
      74 * 60 * kSecond},
-    {"74min1.wav", kCdAudio, (74 * 60 + 1) * 176400, -1, "74:01, 44.100 Hz, 16 Bit, Stereo", false,
+    // Marked: after the titles above it ends past 80 minutes.
+    {"74min1.wav", kCdAudio, (74 * 60 + 1) * 176400, -1, "74:01, 44.100 Hz, 16 Bit, Stereo", true,
      (74 * 60 + 1) * kSecond},
     // The header promises more sound than the file holds.
     {"cut.wav", kCdAudio, 100 * 2352, 44 + 50 * 2352, "Keine gültige WAV-Datei", true, 0},

@@ -90,10 +90,23 @@ TEST_F(WindowTest, WindowCaptionHintPlaceAndFrame) {
   EXPECT_EQ(form.font().styleHint(), QFont::SansSerif);
   EXPECT_EQ(form.windowIcon().pixmap(32, 32).size(), QSize(32, 32));
 
-  // Resizing leaves every control where it was.
-  const QRect before = form.FileListBox1->geometry();
-  form.resize(700, 600);
-  EXPECT_EQ(form.FileListBox1->geometry(), before);
+  // Smaller than at first, every control stays where it was; larger, only
+  // the file list and the playlist grow, and back at the first size all is
+  // as it was.
+  const QRect files = form.FileListBox1->geometry();
+  const QRect playlist = form.ListBox1->geometry();
+  const QRect buttons = form.AddButton->geometry();
+  form.resize(300, 200);
+  EXPECT_EQ(form.FileListBox1->geometry(), files);
+  EXPECT_EQ(form.ListBox1->geometry(), playlist);
+  form.resize(437 + 100, 379 + 50);
+  EXPECT_EQ(form.FileListBox1->geometry(), files.adjusted(0, 0, 0, 50));
+  EXPECT_EQ(form.ListBox1->geometry(), playlist.adjusted(0, 0, 100, 50));
+  EXPECT_EQ(form.CdTotalLabel->geometry().right(), form.ListBox1->geometry().right());
+  EXPECT_EQ(form.AddButton->geometry(), buttons);
+  form.resize(437, 379);
+  EXPECT_EQ(form.FileListBox1->geometry(), files);
+  EXPECT_EQ(form.ListBox1->geometry(), playlist);
 }
 
 TEST_F(WindowTest, TabOrderFollowsTheLayoutAndStartsAtTheDriveBox) {

@@ -1,0 +1,265 @@
+#include "app/PlaylistCommands.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenu>
+
+#include "app/PlaylistInfo.h"
+#include "app/QelMMP2.h"
+#include "disc/FileCheck.h"
+#include "disc/M3u.h"
+#include "platform/IniFile.h"
+#include "platform/MessageHook.h"
+#include "platform/qt/QtMessageBox.h"
+
+namespace sonelka {
+
+namespace {
+
+// Titles added in one turn of the event loop: a list of 100,000 keeps the
+// window answering while it fills.
+constexpr int kAddedPerTurn = 500;
+// Files checked between two looks at whether to stop.
+constexpr std::size_t kCheckedPerStep = 256;
+
+std::string Encoded(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString Decoded(const std::string& path) { return QFile::decodeName(path.c_str()); }
+
+const char* PauseValue(disc::Pause pause) { return pause == disc::Pause::None ? "0" : "2"; }
+
+disc::Pause StoredPause() {
+  if (IniManager.FileName.empty()) return disc::Pause::TwoSeconds;
+  const std::string value = platform::GetPrivateProfileString(
+      PlaylistCommands::kIniSection, PlaylistCommands::kPauseKey, "2", IniManager.FileName);
+  return value == "0" ? disc::Pause::None : disc::Pause::TwoSeconds;
+}
+
+}  // namespace
+
+bool IsPlaylistFile(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  return suffix == "m3u8" || suffix == "m3u";
+}
+
+QStringList FileArguments(const QStringList& arguments) {
+  QStringList files;
+  bool options = true;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (options && argument == "--") {
+      options = false;
+    } else if (!options || !argument.startsWith('-')) {
+      files << argument;
+    }
+  }
+  return files;
+}
+
+PlaylistCommands::PlaylistCommands(TForm1* form) : form_(form) {
+  // One at a time: requests are added in the order they came.
+  pool_.setMaxThreadCount(1);
+  MakeMenu();
+  form_->Playlist().SetPause(StoredPause());
+  ShowPause();
+}
+
+PlaylistCommands::~PlaylistCommands() {
+  stop_ = true;
+  pool_.clear();
+  pool_.waitForDone();
+}
+
+void PlaylistCommands::MakeMenu() {
+  QListWidget* list = form_->ListBox1;
+  menu_ = new QMenu(list);
+  QAction* open = menu_->addAction("Abspielliste öffnen…", this, [this] { OpenDialog(); });
+  open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  QAction* save = menu_->addAction("Abspielliste speichern…", this, [this] { SaveDialog(); });
+  save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  // The window's keys wherever the focus is in it.
+  form_->addAction(open);
+  form_->addAction(save);
+  menu_->addSeparator();
+  // Their keys are the playlist's own (PlaylistInput): shown here only.
+  QAction* up = menu_->addAction("Titel nach oben", this, [this] { MoveSelected(-1); });
+  up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+  up->setShortcutContext(Qt::WidgetShortcut);
+  QAction* down = menu_->addAction("Titel nach unten", this, [this] { MoveSelected(+1); });
+  down->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+  down->setShortcutContext(Qt::WidgetShortcut);
+  menu_->addSeparator();
+  auto* pauses = new QActionGroup(menu_);
+  pauseTwo_ = menu_->addAction("Pause zwischen Titeln: 2 Sekunden", this,
+                               [this] { SetPause(disc::Pause::TwoSeconds); });
+  pauseNone_ = menu_->addAction("Pause zwischen Titeln: keine", this,
+                                [this] { SetPause(disc::Pause::None); });
+  for (QAction* action : {pauseTwo_, pauseNone_}) {
+    action->setCheckable(true);
+    pauses->addAction(action);
+  }
+  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list, &QWidget::customContextMenuRequested, this,
+          [this, list](const QPoint& at) { menu_->popup(list->viewport()->mapToGlobal(at)); });
+}
+
+void PlaylistCommands::ShowPause() {
+  const bool none = form_->Playlist().Pause() == disc::Pause::None;
+  pauseNone_->setChecked(none);
+  pauseTwo_->setChecked(!none);
+}
+
+void PlaylistCommands::SetPause(disc::Pause pause) {
+  form_->Playlist().SetPause(pause);
+  ShowPause();
+  if (IniManager.FileName.empty()) return;  // no settings file in this run
+  try {
+    platform::TIniFile(IniManager.FileName).WriteString(kIniSection, kPauseKey, PauseValue(pause));
+  } catch (const std::exception& e) {
+    // The choice holds for this run.
+    platform::ShowMessage(e.what());
+  }
+}
+
+void PlaylistCommands::MoveSelected(int step) {
+  QListWidget* list = form_->ListBox1;
+  const int row = list->currentRow();
+  if (row < 0 || !list->item(row)->isSelected()) return;
+  form_->MoveEntry(row, row + step);
+}
+
+QString PlaylistCommands::DialogFolder() const {
+  return lastListFolder_.isEmpty() ? QFile::decodeName(StartDir.c_str()) : lastListFolder_;
+}
+
+void PlaylistCommands::OpenDialog() {
+  const QString path =
+      QFileDialog::getOpenFileName(form_, "Abspielliste öffnen", DialogFolder(),
+                                   "Abspiellisten (*.m3u8 *.m3u);;Alle Dateien (*)");
+  if (path.isEmpty()) return;
+  lastListFolder_ = QFileInfo(path).absolutePath();
+  AddPaths({path});
+}
+
+void PlaylistCommands::SaveDialog() {
+  QString path = QFileDialog::getSaveFileName(form_, "Abspielliste speichern", DialogFolder(),
+                                              "Abspielliste (*.m3u8)");
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += ".m3u8";
+  lastListFolder_ = QFileInfo(path).absolutePath();
+  SaveList(path);
+}
+
+bool PlaylistCommands::SaveList(const QString& listPath) {
+  QListWidget* list = form_->ListBox1;
+  std::vector<disc::M3uEntry> entries;
+  entries.reserve(static_cast<std::size_t>(list->count()));
+  for (int row = 0; row < list->count(); ++row) {
+    const QListWidgetItem* item = list->item(row);
+    const TitleInfo info = form_->Playlist().InfoOf(item);
+    const double seconds = info.State == TitleInfo::Reading::Known
+                               ? static_cast<double>(info.Frames) / disc::kCdRate
+                               : -1;
+    entries.push_back({Encoded(item->text()), seconds});
+  }
+  try {
+    disc::WriteM3u(Encoded(listPath), entries);
+    return true;
+  } catch (const std::exception& e) {
+    platform::ShowMessage(e.what());
+    return false;
+  }
+}
+
+void PlaylistCommands::AddPaths(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  std::vector<std::string> files;
+  files.reserve(static_cast<std::size_t>(paths.size()));
+  for (const QString& path : paths)
+    files.push_back(Encoded(QDir::current().absoluteFilePath(path)));
+  ++pending_;
+  pool_.start([this, files = std::move(files)] {
+    // Nothing may leave a pool thread. The destructor waits for this task,
+    // so `this` is alive while it posts.
+    try {
+      Gathered gathered = Gather(files, stop_);
+      QMetaObject::invokeMethod(
+          this, [this, gathered = std::move(gathered)] { Gotten(gathered); }, Qt::QueuedConnection);
+    } catch (...) {
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            Gotten({{}, "Die Dateien können nicht gelesen werden."});
+          },
+          Qt::QueuedConnection);
+    }
+  });
+}
+
+// Any thread.
+PlaylistCommands::Gathered PlaylistCommands::Gather(const std::vector<std::string>& paths,
+                                                    const std::atomic<bool>& stop) {
+  std::vector<std::string> titles;
+  std::vector<std::string> told;
+  for (const std::string& path : paths) {
+    if (!IsPlaylistFile(Decoded(path))) {
+      titles.push_back(path);
+      continue;
+    }
+    try {
+      disc::M3uList list = disc::ReadM3u(path);
+      titles.insert(titles.end(), list.Paths.begin(), list.Paths.end());
+      if (!list.Skipped.empty()) told.push_back(disc::SkippedText(list.Skipped));
+    } catch (const std::exception& e) {
+      told.push_back(e.what());
+    }
+  }
+  // The form the file list gives: no "." or "..", no doubled "/".
+  for (std::string& title : titles) title = Encoded(QDir::cleanPath(Decoded(title)));
+  Gathered gathered;
+  std::vector<disc::UnreadableFile> unreadable;
+  for (std::size_t first = 0; first < titles.size() && !stop; first += kCheckedPerStep) {
+    const auto begin = titles.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = titles.begin() +
+                     static_cast<std::ptrdiff_t>(std::min(titles.size(), first + kCheckedPerStep));
+    disc::FileCheck check = disc::CheckFiles({begin, end});
+    gathered.Readable.insert(gathered.Readable.end(), check.Readable.begin(), check.Readable.end());
+    unreadable.insert(unreadable.end(), check.Rest.begin(), check.Rest.end());
+  }
+  if (!unreadable.empty()) told.push_back(disc::UnreadableText(unreadable));
+  for (const std::string& text : told) {
+    gathered.Message += (gathered.Message.empty() ? "" : "\n\n") + text;
+  }
+  return gathered;
+}
+
+void PlaylistCommands::Gotten(const Gathered& gathered) {
+  for (const std::string& path : gathered.Readable) toAdd_.push_back(Decoded(path));
+  // Counted done once its titles are queued; Pending() also waits for them.
+  toAdd_.push_back(QString());  // marks the request's end
+  AddSome();
+  if (!gathered.Message.empty()) platform::ShowMessage(gathered.Message);
+}
+
+void PlaylistCommands::AddSome() {
+  adding_ = false;
+  for (int added = 0; added < kAddedPerTurn && !toAdd_.empty(); ++added) {
+    const QString path = std::move(toAdd_.front());
+    toAdd_.pop_front();
+    if (path.isEmpty()) {
+      --pending_;
+      continue;
+    }
+    platform::qt::RunHandler([&] { form_->AddTitle(path); });
+  }
+  if (toAdd_.empty() || adding_) return;
+  adding_ = true;
+  QMetaObject::invokeMethod(
+      this, [this] { AddSome(); }, Qt::QueuedConnection);
+}
+
+}  // namespace sonelka

@@ -1,0 +1,87 @@
+#pragma once
+// The playlist as the CD's track list: its context menu and keys, opening
+// and saving playlist files (M3U), files given to the program, the pause
+// between tracks (kept in the INI's section "Abspielliste") and moving the
+// selected entry. Lists are read and files checked off the main thread; the
+// readable ones are then added in order through the same path as ">>", and
+// what was left out is named in one message. Main thread only, except where
+// a member says otherwise.
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+#include <atomic>
+#include <deque>
+#include <string>
+
+#include "disc/Layout.h"
+
+class QAction;
+class QMenu;
+class TForm1;
+
+namespace sonelka {
+
+class PlaylistCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kIniSection = "Abspielliste";
+  static constexpr const char* kPauseKey = "Pause";
+
+  // The form owns this and deletes it before its controls.
+  explicit PlaylistCommands(TForm1* form);
+  // Stops the reads under way and waits for them; their results are dropped.
+  ~PlaylistCommands() override;
+
+  // Adds files in order: each playlist file (.m3u8, .m3u) among them by its
+  // entries, each other file as a title, as ">>" adds one. Relative paths
+  // are taken from the current folder.
+  void AddPaths(const QStringList& paths);
+  // Writes the playlist to listPath; false after saying why, and nothing
+  // is lost: the list stays, and a file that was there stays as it was.
+  bool SaveList(const QString& listPath);
+  // Chooses the pause between tracks and keeps it in the INI.
+  void SetPause(disc::Pause pause);
+  // Moves the selected entry one place up (-1) or down (+1).
+  void MoveSelected(int step);
+
+  // Requests whose files are not all added yet (tests wait on it).
+  int Pending() const { return pending_; }
+  QMenu* Menu() const { return menu_; }
+
+ private:
+  struct Gathered {
+    std::vector<std::string> Readable;
+    std::string Message;  // empty when nothing was left out
+  };
+  static Gathered Gather(const std::vector<std::string>& paths, const std::atomic<bool>& stop);
+  void Gotten(const Gathered& gathered);
+  void AddSome();
+  void OpenDialog();
+  void SaveDialog();
+  void MakeMenu();
+  void ShowPause();
+  QString DialogFolder() const;
+
+  TForm1* form_;
+  QMenu* menu_ = nullptr;  // owned by the form's playlist
+  QAction* pauseTwo_ = nullptr;
+  QAction* pauseNone_ = nullptr;
+  QString lastListFolder_;
+  std::deque<QString> toAdd_;  // main thread; readable titles not added yet
+  int pending_ = 0;            // main thread
+  bool adding_ = false;        // main thread; AddSome is posted
+  std::atomic<bool> stop_{false};
+  // Last member: destroyed first, so its wait ends every read before
+  // anything a read touches goes.
+  QThreadPool pool_;
+};
+
+// A playlist file by its name: ".m3u8" or ".m3u", in any case.
+bool IsPlaylistFile(const QString& path);
+
+// The files among the program's arguments (the first is the program), in
+// order: every argument after "--", and before it each that is no option.
+QStringList FileArguments(const QStringList& arguments);
+
+}  // namespace sonelka
