@@ -1,23 +1,25 @@
 #pragma once
-// A fresh folder per test, removed with everything in it afterwards.
+// A fresh folder per test under $TMPDIR, removed with everything in it
+// afterwards.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+
+#include "testsupport/TempFolder.h"
 
 namespace disctest {
 
 class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/sonelka-disc-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    folder_ = std::make_unique<testsupport::TempFolder>("sonelka-disc");
+    dir_ = folder_->Path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { folder_.reset(); }
 
   std::string Path(const std::string& relative) const { return dir_ + '/' + relative; }
   void Store(const std::string& relative, const std::string& bytes) const {
@@ -37,6 +39,7 @@ class TempFolderTest : public ::testing::Test {
     return count;
   }
 
+  std::unique_ptr<testsupport::TempFolder> folder_;
   std::string dir_;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsPath.h"
+#include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -45,11 +46,7 @@ std::string Load(const std::string& path) {
 class SettingsPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto tmp = Env("TMPDIR");
-    std::string pattern =
-        (tmp && !tmp->empty() ? *tmp : std::string("/tmp")) + "/sonelka-settings-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
-    root_ = pattern;
+    root_ = folder_.Path();
     home_ = root_ + "/home";
     fs::create_directory(home_);
     SetEnv("HOME", home_);
@@ -58,9 +55,9 @@ class SettingsPathTest : public ::testing::Test {
   void TearDown() override {
     SetEnv("HOME", home_before_);
     SetEnv("XDG_CONFIG_HOME", xdg_before_);
-    fs::remove_all(root_);
   }
 
+  testsupport::TempFolder folder_{"sonelka-settings"};
   const std::optional<std::string> home_before_ = Env("HOME");
   const std::optional<std::string> xdg_before_ = Env("XDG_CONFIG_HOME");
   std::string root_, home_;
