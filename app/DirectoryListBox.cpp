@@ -80,8 +80,8 @@ void TDirectoryListBox::Show(const QString& folder) {
     add(open, level == 0 ? step : step.mid(step.lastIndexOf('/') + 1), step, level);
   }
   for (const QString& name : subfolders)
-    add(closed, name, sonelka::JoinPath(folder, name), chain.size());
-  setCurrentRow(chain.size() - 1);
+    add(closed, name, sonelka::JoinPath(folder, name), static_cast<int>(chain.size()));
+  setCurrentRow(static_cast<int>(chain.size()) - 1);
   setUpdatesEnabled(true);
 
   if (fileList_) fileList_->SetDirectory(folder);

@@ -166,10 +166,10 @@ bool PlayTitle(const std::string& path, platform::TestSynchronizer& sync, Figure
     const std::int64_t end = NowNs();
     const std::int64_t signalled = signalledAt[eventNo].load();
     const std::int64_t woken = wakeTimer.wokenAt.load();
-    figures.refillMs.push_back((end - start) / 1e6);
-    figures.dispatchMs.push_back((end - signalled) / 1e6);
-    figures.wakeMs.push_back((woken - signalled) / 1e6);
-    figures.handoverMs.push_back((start - woken) / 1e6);
+    figures.refillMs.push_back(static_cast<double>(end - start) / 1e6);
+    figures.dispatchMs.push_back(static_cast<double>(end - signalled) / 1e6);
+    figures.wakeMs.push_back(static_cast<double>(woken - signalled) / 1e6);
+    figures.handoverMs.push_back(static_cast<double>(start - woken) / 1e6);
     DWORD cursor = 0, write = 0;
     buffer->BufferObject->GetCurrentPosition(&cursor, &write);
     const bool inRefilledHalf = eventNo == 0 ? cursor < half : cursor >= half;

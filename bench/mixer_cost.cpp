@@ -19,7 +19,7 @@ constexpr std::size_t kStepFrames = 4096;  // what the SDL output asks for at on
 double ThreadCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // A two-second looping buffer of noise in the given format at the given volume.

@@ -18,7 +18,7 @@ double MsSinceLaunch() {
   const char* t0 = std::getenv("SONELKA_BENCH_T0");
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  const double nowNs = now.tv_sec * 1e9 + now.tv_nsec;
+  const double nowNs = static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
   return t0 ? (nowNs - std::atof(t0)) / 1e6 : -1;
 }
 
@@ -34,4 +34,4 @@ void WhenTheLoopFirstTurns() {
 
 Q_COREAPP_STARTUP_FUNCTION(WhenTheLoopFirstTurns)
 
-int main(int argc, char** argv) { return RunProgram(argc, argv); }
+int main(int argc, char** argv) { return sonelka::RunProgram(argc, argv); }
