@@ -8,6 +8,7 @@
 #include "app/CdTexts.h"
 #include "app/EntryText.h"
 #include "app/PlaylistInfo.h"
+#include "app/PlaylistLevels.h"
 
 namespace sonelka {
 
@@ -78,6 +79,7 @@ void PlaylistDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   painter->drawText(drawn.Number, Qt::AlignRight | Qt::AlignVCenter,
                     QString::number(index.row() + 1));
   painter->drawText(drawn.Text, Qt::AlignLeft | Qt::AlignVCenter, drawn.Shown);
+  PaintLevelsMark(painter, option.rect, index);
   painter->restore();
 }
 
@@ -87,7 +89,7 @@ bool PlaylistDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
   if (event->type() != QEvent::ToolTip || !entry || !info_) {
     return ListItemDelegate::helpEvent(event, view, option, index);
   }
-  QToolTip::showText(event->globalPos(), info_->ToolTipOf(entry),
+  QToolTip::showText(event->globalPos(), WithLevels(info_->ToolTipOf(entry), index),
                      view->viewport(), view->visualRect(index));
   return true;
 }

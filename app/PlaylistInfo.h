@@ -60,6 +60,9 @@ class PlaylistInfo : public QObject {
   // Reads started whose result has not been handed to the main thread yet.
   // Any thread.
   int ReadsInFlight() const { return readsInFlight_.load(); }
+  // The pool the headers are read on, for other work on the entries' files
+  // (their levels); it is cleared and waited for when this object goes.
+  QThreadPool& Pool() { return pool_; }
 
  signals:
   // The layout was made anew.

@@ -12,6 +12,7 @@
 #include "app/PlaylistDelegate.h"
 #include "app/PlaylistInfo.h"
 #include "app/PlaylistInput.h"
+#include "app/PlaylistLevels.h"
 #include "app/VolumeMixer.h"
 #include "platform/Exception.h"
 #include "platform/MessageHook.h"
@@ -73,6 +74,8 @@ TForm1::TForm1(sonelka::Volumes volumes, QWidget* parent)
   CreateControls(volumes);
   ConnectHandlers();
   playlistInfo_ = std::make_unique<sonelka::PlaylistInfo>(ListBox1, CdTotalLabel);
+  playlistLevels_ =
+      std::make_unique<sonelka::PlaylistLevels>(ListBox1, CdTotalLabel, *playlistInfo_);
   ListBox1->setItemDelegate(new sonelka::PlaylistDelegate(ListBox1, playlistInfo_.get(), 13));
   playlistInput_ = std::make_unique<sonelka::PlaylistInput>(this);
   playlistCommands_ = std::make_unique<sonelka::PlaylistCommands>(this);

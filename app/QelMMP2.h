@@ -24,6 +24,7 @@ class TDSoundStreamBuffer;
 namespace sonelka {
 class PlaylistCommands;
 class PlaylistInfo;
+class PlaylistLevels;
 class PlaylistInput;
 }  // namespace sonelka
 
@@ -142,6 +143,8 @@ class TForm1 : public QWidget, public platform::TComponent {
 
   // What is known of the playlist's titles, and their total against a CD.
   sonelka::PlaylistInfo& Playlist() { return *playlistInfo_; }
+  // The titles' loudness, peaks and clipping, measured in the background.
+  sonelka::PlaylistLevels& Levels() { return *playlistLevels_; }
   // Opening and saving lists, the pause setting, moving by key.
   sonelka::PlaylistCommands& Commands() { return *playlistCommands_; }
 
@@ -188,6 +191,8 @@ class TForm1 : public QWidget, public platform::TComponent {
   bool loadFailureShown_ = false;
   // Members, not child objects: they go before the controls they watch.
   std::unique_ptr<sonelka::PlaylistInfo> playlistInfo_;
+  // After the info: its measurements run on the info's pool.
+  std::unique_ptr<sonelka::PlaylistLevels> playlistLevels_;
   std::unique_ptr<sonelka::PlaylistInput> playlistInput_;
   std::unique_ptr<sonelka::PlaylistCommands> playlistCommands_;
 };

@@ -1,0 +1,238 @@
+#include "app/PlaylistLevels.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QThreadPool>
+#include <QToolTip>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "app/PlaylistInfo.h"
+#include "app/TitleInfo.h"
+#include "levels/Texts.h"
+#include "platform/qt/QtMessageBox.h"
+
+namespace sonelka {
+
+namespace {
+
+// Measurements run side by side, one a core of this kind of machine; more
+// would only share the same cores.
+constexpr int kParallel = 2;
+constexpr int kMarkWidth = 3;  // pixels
+
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text); }
+
+QString EntryText(const levels::TTitleLevels& title, const levels::TLevelMark& mark) {
+  QString text = FromUtf8(levels::LevelsText(title));
+  const std::string why = levels::MarkText(mark);
+  if (!why.empty()) text += '\n' + FromUtf8(why);
+  return text;
+}
+
+}  // namespace
+
+// The tasks under way, counted by a token each task holds: the count falls
+// when the pool has run a task or dropped it unrun (QThreadPool::clear).
+struct PlaylistLevels::Flights {
+  std::mutex Lock;
+  std::condition_variable Ended;
+  int Count = 0;  // guarded by Lock
+
+  struct Token {
+    explicit Token(std::shared_ptr<Flights> flights) : Of(std::move(flights)) {
+      const std::lock_guard<std::mutex> hold(Of->Lock);
+      ++Of->Count;
+    }
+    ~Token() {
+      const std::lock_guard<std::mutex> hold(Of->Lock);
+      if (--Of->Count == 0) Of->Ended.notify_all();
+    }
+    Token(const Token&) = delete;
+    Token& operator=(const Token&) = delete;
+    std::shared_ptr<Flights> Of;
+  };
+};
+
+PlaylistLevels::PlaylistLevels(QListWidget* playlist, QLabel* totalLabel, PlaylistInfo& info,
+                               QObject* parent)
+    : QObject(parent),
+      playlist_(playlist),
+      totalLabel_(totalLabel),
+      info_(info),
+      measurer_([](const std::string& path, const levels::TMeasureOptions& options) {
+        return levels::MeasureTitle(path, options);
+      }),
+      flights_(std::make_shared<Flights>()) {
+  QAbstractItemModel* model = playlist_->model();
+  connect(&info_, &PlaylistInfo::LaidOut, this, [this] { LaidOut(); });
+  connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          [this](const QModelIndex&, int first, int last) { EntriesGoing(first, last); });
+  connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+          [this] { EntriesGoing(0, playlist_->count() - 1); });
+  totalLabel_->installEventFilter(this);
+}
+
+PlaylistLevels::~PlaylistLevels() {
+  totalLabel_->removeEventFilter(this);
+  for (auto& [id, entry] : entries_) entry.Cancel->store(true);
+  std::unique_lock<std::mutex> hold(flights_->Lock);
+  flights_->Ended.wait(hold, [this] { return flights_->Count == 0; });
+}
+
+void PlaylistLevels::SetMeasurer(Measurer measurer) { measurer_ = std::move(measurer); }
+
+int PlaylistLevels::InFlight() const {
+  const std::lock_guard<std::mutex> hold(flights_->Lock);
+  return flights_->Count;
+}
+
+// Every layout follows a header read; an entry is measured once its header
+// is known, refused ones too, so that their tooltip says why not.
+void PlaylistLevels::LaidOut() {
+  for (int row = 0; row < playlist_->count(); ++row) {
+    QListWidgetItem* item = playlist_->item(row);
+    const std::uint64_t id = item->data(PlaylistInfo::TitleIdRole).toULongLong();
+    Entry& entry = entries_.try_emplace(id, item).first->second;
+    if (entry.Started || info_.InfoOf(item).State == TitleInfo::Reading::Pending) continue;
+    entry.Started = true;
+    waiting_.push_back(id);
+  }
+  Pump();
+}
+
+void PlaylistLevels::Pump() {
+  while (running_ < kParallel && !waiting_.empty()) {
+    const std::uint64_t id = waiting_.front();
+    waiting_.pop_front();
+    const auto found = entries_.find(id);
+    if (found != entries_.end()) Start(id, found->second);
+  }
+}
+
+void PlaylistLevels::EntriesGoing(int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    Forget(playlist_->item(row)->data(PlaylistInfo::TitleIdRole).toULongLong());
+  }
+  Changed();
+}
+
+void PlaylistLevels::Forget(std::uint64_t id) {
+  const auto found = entries_.find(id);
+  if (found == entries_.end()) return;
+  found->second.Cancel->store(true);
+  entries_.erase(found);
+}
+
+void PlaylistLevels::Start(std::uint64_t id, Entry& entry) {
+  ++running_;
+  auto token = std::make_shared<Flights::Token>(flights_);
+  QThreadPool* pool = &info_.Pool();
+  pool->start([this, id, token, pool, cancel = entry.Cancel, measurer = measurer_,
+               file = QFile::encodeName(entry.Item->text()).toStdString()] {
+    // A measurement takes seconds: it gives its thread back to the pool
+    // while it runs, so that the header reads of new entries never wait
+    // for it.
+    pool->releaseThread();
+    levels::TTitleLevels result;
+    try {
+      levels::TMeasureOptions options;
+      options.Cancel = cancel.get();
+      result = measurer(file, options);
+    } catch (...) {
+      result.State = levels::TLevelsState::Cancelled;  // the measurer broke its promise
+    }
+    pool->reserveThread();
+    // Nothing may leave a pool thread; a result that cannot be delivered is
+    // lost. The destructor waits for the token, so `this` is alive here.
+    try {
+      QMetaObject::invokeMethod(
+          this, [this, id, result = std::move(result)] { Learnt(id, result); },
+          Qt::QueuedConnection);
+    } catch (...) {
+    }
+  });
+}
+
+void PlaylistLevels::Learnt(std::uint64_t id, const levels::TTitleLevels& result) {
+  --running_;
+  Pump();
+  if (result.State == levels::TLevelsState::Cancelled) return;
+  const auto found = entries_.find(id);
+  if (found == entries_.end()) return;  // deleted meanwhile
+  found->second.Levels = result;
+  found->second.Done = true;
+  Changed();
+}
+
+// One renewal per turn of the event loop, whatever came back meanwhile.
+void PlaylistLevels::Changed() {
+  if (scheduled_) return;
+  scheduled_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        scheduled_ = false;
+        platform::qt::RunHandler([this] { Renew(); });
+      },
+      Qt::QueuedConnection);
+}
+
+void PlaylistLevels::Renew() {
+  std::vector<levels::TTitleLevels> titles;
+  titles.reserve(entries_.size());
+  for (const auto& [id, entry] : entries_) {
+    if (entry.Done) titles.push_back(entry.Levels);
+  }
+  disc_ = levels::MeasureDisc(titles);
+  for (auto& [id, entry] : entries_) {
+    if (!entry.Done) continue;
+    const levels::TLevelMark mark = levels::MarkOf(entry.Levels, disc_);
+    const QString text = EntryText(entry.Levels, mark);
+    // setData with an unchanged value still repaints: only on a change.
+    const QVariant shown = entry.Item->data(MarkRole);
+    if (!shown.isValid() || shown.toUInt() != mark.Reasons)
+      entry.Item->setData(MarkRole, mark.Reasons);
+    if (entry.Item->data(TextRole).toString() != text) entry.Item->setData(TextRole, text);
+  }
+  emit Renewed();
+}
+
+QString PlaylistLevels::TotalToolTip() const {
+  const QString own = totalLabel_->toolTip();
+  if (disc_.Measured + disc_.Unmeasurable == 0) return own;
+  const QString levels = FromUtf8(levels::DiscLevelsText(disc_));
+  return own.isEmpty() ? levels : own + '\n' + levels;
+}
+
+// The label's own tooltip stays what the total says; the levels are added
+// only where it is shown.
+bool PlaylistLevels::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != totalLabel_ || event->type() != QEvent::ToolTip) return false;
+  const auto* help = static_cast<QHelpEvent*>(event);
+  QToolTip::showText(help->globalPos(), TotalToolTip(), totalLabel_);
+  return true;
+}
+
+void PaintLevelsMark(QPainter* painter, const QRect& row, const QModelIndex& index) {
+  const unsigned reasons = index.data(PlaylistLevels::MarkRole).toUInt();
+  if (reasons == 0) return;
+  // Red where the title would distort, orange where it is only too loud or
+  // too quiet for its neighbours.
+  const bool distorts = reasons & (levels::kMarkTruePeak | levels::kMarkClipped);
+  const QColor colour = distorts ? QColor(0xd0, 0x10, 0x10) : QColor(0xe0, 0x80, 0x00);
+  painter->fillRect(QRect(row.right() + 1 - kMarkWidth, row.top(), kMarkWidth, row.height()),
+                    colour);
+}
+
+QString WithLevels(const QString& toolTip, const QModelIndex& index) {
+  const QString text = index.data(PlaylistLevels::TextRole).toString();
+  return text.isEmpty() ? toolTip : toolTip + '\n' + text;
+}
+
+}  // namespace sonelka

@@ -1,0 +1,107 @@
+#pragma once
+// Measures the loudness, peaks and clipping of every playlist entry in the
+// background (levels/), once its header has been read, on the pool that
+// reads the headers; marks the titles that stand out from the list and says
+// what the whole list measures. Results live in the entries' item data
+// (MarkRole, TextRole), so the delegate draws and tells them without
+// knowing this class. Main thread only, except where a member says
+// otherwise.
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "levels/Disc.h"
+#include "levels/Levels.h"
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QModelIndex;
+class QPainter;
+class QRect;
+
+namespace sonelka {
+
+class PlaylistInfo;
+
+class PlaylistLevels : public QObject {
+  Q_OBJECT
+
+ public:
+  // levels::TMarkReason bits (unsigned); 0 or absent: not marked.
+  static constexpr int MarkRole = Qt::UserRole + 10;
+  // The tooltip's lines about levels; absent until measured.
+  static constexpr int TextRole = Qt::UserRole + 11;
+  // Measures one title; runs on a pool thread and must not raise.
+  using Measurer = std::function<levels::TTitleLevels(const std::string& path,
+                                                      const levels::TMeasureOptions& options)>;
+
+  // Nothing is owned; all must outlive this. Shows the list's levels in the
+  // total label's tooltip, after what the label's own tooltip says.
+  PlaylistLevels(QListWidget* playlist, QLabel* totalLabel, PlaylistInfo& info,
+                 QObject* parent = nullptr);
+  // Cancels every measurement and waits for them; results are dropped.
+  ~PlaylistLevels() override;
+
+  // What measures later entries (tests hold it up or change the file).
+  void SetMeasurer(Measurer measurer);
+
+  // The list's levels as of the last measurement that came back.
+  const levels::TDiscLevels& Disc() const { return disc_; }
+  // The total label's tooltip with the list's levels; the label's own
+  // tooltip alone while nothing is measured.
+  QString TotalToolTip() const;
+  // Measurements started that have not ended yet. Any thread.
+  int InFlight() const;
+
+ signals:
+  // Marks and texts were renewed after a measurement or a removal.
+  void Renewed();
+
+ private:
+  struct Entry {
+    explicit Entry(QListWidgetItem* item) : Item(item) {}
+    QListWidgetItem* Item;
+    bool Started = false;
+    bool Done = false;
+    levels::TTitleLevels Levels;
+    std::shared_ptr<std::atomic<bool>> Cancel = std::make_shared<std::atomic<bool>>(false);
+  };
+  struct Flights;
+
+  void LaidOut();
+  void EntriesGoing(int first, int last);
+  void Forget(std::uint64_t id);
+  void Pump();
+  void Start(std::uint64_t id, Entry& entry);
+  void Learnt(std::uint64_t id, const levels::TTitleLevels& result);
+  void Changed();
+  void Renew();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  QListWidget* playlist_;
+  QLabel* totalLabel_;
+  PlaylistInfo& info_;
+  Measurer measurer_;                                 // main thread; copied into each task
+  std::unordered_map<std::uint64_t, Entry> entries_;  // main thread; by TitleIdRole
+  std::deque<std::uint64_t> waiting_;                 // main thread; ids, in the list's order
+  int running_ = 0;                                   // main thread; tasks given to the pool
+  levels::TDiscLevels disc_;                          // main thread
+  bool scheduled_ = false;                            // main thread; a renewal is posted
+  std::shared_ptr<Flights> flights_;                  // shared with the tasks
+};
+
+// The entry's levels mark as a bar at the row's right edge, in the margin
+// beside the text; nothing for an entry without one. For the playlist's
+// delegate.
+void PaintLevelsMark(QPainter* painter, const QRect& row, const QModelIndex& index);
+// toolTip followed by the entry's levels, when measured.
+QString WithLevels(const QString& toolTip, const QModelIndex& index);
+
+}  // namespace sonelka

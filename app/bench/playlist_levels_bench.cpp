@@ -1,0 +1,136 @@
+// playlist_levels_bench: the levels of a 74-minute list measured by the real
+// window, from a warm page cache. The titles are written first (reading them
+// back once warms the cache), then added at once; the clock runs from the
+// adding to the last entry's levels shown. Meanwhile a 5 ms timer watches
+// the event loop: the longest wait beyond its interval is the longest stall.
+//
+// Prints levels_74min_s and levels_stall_ms.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+
+#include "app/FileListBox.h"
+#include "app/PlaylistLevels.h"
+#include "app/QelMMP2.h"
+#include "platform/MessageHook.h"
+#include "platform/qt/QtSynchronizer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kTitles = 18;
+constexpr int kRate = 44100;
+constexpr int kTickMs = 5;
+// 74 minutes over the titles, in frames.
+constexpr std::int64_t kFramesEach = 74LL * 60 * kRate / kTitles;
+
+void PutLE(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A title of music-like sound: two sines whose level swells, a different
+// pitch and loudness for each title.
+bool WriteTitle(const QString& path, int index) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  const auto dataBytes = static_cast<std::uint32_t>(kFramesEach * 4);
+  std::string out = "RIFF";
+  PutLE(out, 36 + dataBytes, 4);
+  out += "WAVEfmt ";
+  PutLE(out, 16, 4);  // fmt chunk size
+  PutLE(out, 1, 2);   // PCM
+  PutLE(out, 2, 2);
+  PutLE(out, kRate, 4);
+  PutLE(out, kRate * 4, 4);
+  PutLE(out, 4, 2);
+  PutLE(out, 16, 2);
+  out += "data";
+  PutLE(out, dataBytes, 4);
+  const double level = std::pow(10.0, (-10.0 - index % 7) / 20) * 32767;
+  const double pitch = 220.0 + 37.0 * index;
+  for (std::int64_t frame = 0; frame < kFramesEach; ++frame) {
+    const double t = static_cast<double>(frame) / kRate;
+    const double swell = 0.6 + 0.4 * std::sin(2 * std::numbers::pi * 0.1 * t);
+    const double left = std::sin(2 * std::numbers::pi * pitch * t);
+    const double right = std::sin(2 * std::numbers::pi * pitch * 1.5 * t);
+    PutLE(out, static_cast<std::uint16_t>(std::lround(level * swell * left)), 2);
+    PutLE(out, static_cast<std::uint16_t>(std::lround(level * swell * right)), 2);
+    if (out.size() >= (1u << 20)) {
+      if (file.write(out.data(), static_cast<qint64>(out.size())) < 0) return false;
+      out.clear();
+    }
+  }
+  return file.write(out.data(), static_cast<qint64>(out.size())) >= 0;
+}
+
+void WarmCache(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  while (!file.read(1 << 20).isEmpty()) {
+  }
+}
+
+bool AllMeasured(const QListWidget& list) {
+  for (int row = 0; row < list.count(); ++row) {
+    if (!list.item(row)->data(sonelka::PlaylistLevels::TextRole).isValid()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const auto synchronizer = platform::qt::InstallQtSynchronizer();
+  platform::SetMessageHandler(
+      [](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
+  QTemporaryDir temp;  // honours TMPDIR
+  const QString dir = QDir::cleanPath(temp.path());
+  std::fprintf(stderr, "writing 74 minutes of titles...\n");
+  QStringList names;
+  for (int i = 0; i < kTitles; ++i) {
+    names << QString("title%1.wav").arg(i, 2, 10, QChar('0'));
+    if (!WriteTitle(dir + '/' + names.back(), i)) return 1;
+    WarmCache(dir + '/' + names.back());
+  }
+
+  StartDir = QFile::encodeName(dir).toStdString();
+  TForm1 form;
+  form.ShowAndActivate();
+  QApplication::processEvents();
+
+  const Clock::time_point start = Clock::now();
+  for (const QString& name : names) {
+    const auto found = form.FileListBox1->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty()) return 1;
+    form.FileListBox1->setCurrentItem(found.front());
+    form.AddButtonClick(form.AddButton);
+  }
+  Clock::time_point last = Clock::now();
+  double stallMs = 0;
+  QTimer ticks;
+  ticks.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticks, &QTimer::timeout, [&] {
+    const Clock::time_point now = Clock::now();
+    stallMs =
+        std::max(stallMs, std::chrono::duration<double, std::milli>(now - last).count() - kTickMs);
+    last = now;
+    if (AllMeasured(*form.ListBox1)) QApplication::quit();
+  });
+  ticks.start(kTickMs);
+  QApplication::exec();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("levels_74min_s=%.1f\nlevels_stall_ms=%.1f\n", seconds, std::max(stallMs, 0.0));
+  return 0;
+}
