@@ -45,17 +45,10 @@ PlaylistDelegate::Drawn PlaylistDelegate::Place(const QStyleOptionViewItem& item
 }
 
 QString PlaylistDelegate::ShownAt(int row) const {
-  const QModelIndex index = list_->model()->index(row, 0);
-  QStyleOptionViewItem item;
-  item.initFrom(list_->viewport());
-  item.widget = list_;
-  item.rect = list_->visualRect(index);
-  item.font = list_->font();
-  item.fontMetrics = QFontMetrics(item.font);
-  initStyleOption(&item, index);
-  const QString path = item.text;
-  item.text.clear();
-  return Place(item, path).Shown;
+  const QFontMetrics metrics(list_->font());
+  return ShownPath(list_->item(row)->text(), shownWidth_, [&metrics](const QString& candidate) {
+    return metrics.horizontalAdvance(candidate);
+  });
 }
 
 void PlaylistDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -68,6 +61,7 @@ void PlaylistDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   const QStyle* style = widget ? widget->style() : QApplication::style();
   style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
   const Drawn drawn = Place(item, path);
+  shownWidth_ = drawn.Text.width();
 
   const QListWidgetItem* entry = list_->item(index.row());
   const bool selected = item.state & QStyle::State_Selected;

@@ -25,7 +25,8 @@ class PlaylistDelegate : public ListItemDelegate {
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                  const QModelIndex& index) override;
 
-  // What the entry at row shows of its path where the list now draws it.
+  // What the entry at row shows of its path, in the width the list's rows
+  // were last painted with.
   QString ShownAt(int row) const;
 
  private:
@@ -39,6 +40,7 @@ class PlaylistDelegate : public ListItemDelegate {
 
   QListWidget* list_;
   PlaylistInfo* info_;
+  mutable int shownWidth_ = 0;  // of the path, as last painted
 };
 
 }  // namespace sonelka
