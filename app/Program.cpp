@@ -12,6 +12,8 @@
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtSynchronizer.h"
 
+namespace sonelka {
+
 namespace {
 
 // A polite close: the main window while it exists, else an open message box.
@@ -36,7 +38,7 @@ int RunProgram(int argc, char** argv) {
   platform::qt::InstallMessageBoxes();
   // The sound engine's worker threads hand their steps to the event loop.
   const auto synchronizer = platform::qt::InstallQtSynchronizer();
-  TQuitSignals quitSignals(CloseAsTheUserWould);
+  QuitSignals quitSignals(CloseAsTheUserWould);
 
   platform::qt::RunHandler(LoadStartDir);
   platform::qt::RunHandler([&] {
@@ -57,3 +59,5 @@ int RunProgram(int argc, char** argv) {
   platform::qt::RunHandler(SaveStartDir);
   return 0;
 }
+
+}  // namespace sonelka
