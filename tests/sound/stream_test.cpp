@@ -169,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          Title{"tail_of_0_6_s", 2, 16, 458640},
                                          Title{"eight_bit_mono", 1, 8, 143325}),
                        ::testing::Values(std::size_t{4410}, std::size_t{1000})),
-    [](const auto& info) {
-      return std::get<0>(info.param).name + "_slice_" + std::to_string(std::get<1>(info.param));
+    [](const auto& instance) {
+      return std::get<0>(instance.param).name + "_slice_" + std::to_string(std::get<1>(instance.param));
     });
 
 TEST_F(StreamBuffer, PauseAndResumeContinueAtTheSameByte) {
