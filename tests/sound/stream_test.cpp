@@ -156,7 +156,8 @@ TEST_P(WholeTitle, PlaysEveryByteThenTheSilenceOfTheTimeline) {
   const auto captured = output->TakeCaptured();
   const auto expected = AsOutput(data, title.channels, title.bits);
   ASSERT_GE(captured.size(), 2 * stopFrame);
-  ASSERT_EQ(std::vector<std::int16_t>(captured.begin(), captured.begin() + expected.size()), expected);
+  ASSERT_EQ(std::vector<std::int16_t>(captured.begin(), captured.begin() + expected.size()),
+            expected);
   const std::vector<std::int16_t> silence(captured.begin() + expected.size(), captured.end());
   EXPECT_EQ(silence, std::vector<std::int16_t>(silence.size(), 0));
 }
@@ -170,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          Title{"eight_bit_mono", 1, 8, 143325}),
                        ::testing::Values(std::size_t{4410}, std::size_t{1000})),
     [](const auto& instance) {
-      return std::get<0>(instance.param).name + "_slice_" + std::to_string(std::get<1>(instance.param));
+      return std::get<0>(instance.param).name + "_slice_" +
+             std::to_string(std::get<1>(instance.param));
     });
 
 TEST_F(StreamBuffer, PauseAndResumeContinueAtTheSameByte) {
@@ -195,7 +197,8 @@ TEST_F(StreamBuffer, PauseAndResumeContinueAtTheSameByte) {
             std::vector<std::int16_t>(2 * 22050, 0));
   captured.erase(paused, paused + 2 * 22050);
   const auto expected = AsOutput(data, 2, 16);
-  EXPECT_EQ(std::vector<std::int16_t>(captured.begin(), captured.begin() + expected.size()), expected);
+  EXPECT_EQ(std::vector<std::int16_t>(captured.begin(), captured.begin() + expected.size()),
+            expected);
 }
 
 TEST_F(StreamBuffer, StopRewindAndPlayStartAgainAtTheFirstByte) {
@@ -265,7 +268,8 @@ TEST_F(StreamBuffer, ARewindThatCannotMoveTheCursorOrCommitTheDataRaises) {
   const Case cases[] = {
       {dsound::Op::SetCurrentPosition,
        "TDSoundStreamBuffer.Rewind: " + DSoundErrorText(DSERR_GENERIC)},
-      {dsound::Op::Unlock, "TDSoundBuffer.LoadFromStream: Unlock: " + DSoundErrorText(DSERR_GENERIC)},
+      {dsound::Op::Unlock,
+       "TDSoundBuffer.LoadFromStream: Unlock: " + DSoundErrorText(DSERR_GENERIC)},
   };
   Open({"rewind", 2, 16, 705600});
   for (const Case& c : cases) {
