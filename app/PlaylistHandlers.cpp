@@ -25,7 +25,11 @@ void TForm1::ConnectPlaylistHandlers() {
   // raises reaches the event loop.
   const auto bind = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
     connect(button, &QPushButton::clicked, this, [this, button, handler] {
-      platform::qt::RunHandler([&] { (this->*handler)(button); });
+      platform::qt::RunHandler([&] {
+        // Every button but those that edit the list ends a preview first.
+        if (button != AddButton && button != DelButton) EndPreview();
+        (this->*handler)(button);
+      });
     });
   };
   bind(StartButton, &TForm1::FileListBox1DblClick);

@@ -79,6 +79,7 @@ TForm1::TForm1(sonelka::Volumes volumes, QWidget* parent)
   ListBox1->setItemDelegate(new sonelka::PlaylistDelegate(ListBox1, playlistInfo_.get(), 13));
   playlistInput_ = std::make_unique<sonelka::PlaylistInput>(this);
   playlistCommands_ = std::make_unique<sonelka::PlaylistCommands>(this);
+  ConnectPreview();  // after the commands: it joins their context menu
   platform::qt::RunHandler([this] { FormCreate(this); });
 }
 

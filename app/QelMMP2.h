@@ -2,6 +2,7 @@
 // The main window TForm1 and the unit's globals: the remembered folder
 // StartDir and the settings manager it is kept with. Main thread only.
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -141,6 +142,12 @@ class TForm1 : public QWidget, public platform::TComponent {
   // (PlaylistMove.cpp).
   void MoveEntry(int from, int to);
 
+  // "Übergang anhören" (Ctrl+T, the playlist's context menu): stops as Stop
+  // does and plays the end of the entry before row, the pause the disc puts
+  // between them and the start of row's entry; a second request ends it
+  // (TransitionPreview.cpp).
+  void PreviewTransition(int row);
+
   // What is known of the playlist's titles, and their total against a CD.
   sonelka::PlaylistInfo& Playlist() { return *playlistInfo_; }
   // The titles' loudness, peaks and clipping, measured in the background.
@@ -165,6 +172,11 @@ class TForm1 : public QWidget, public platform::TComponent {
   template <typename Enter>
   void EnterStartDir(Enter enter);
   void ConnectPlaylistHandlers();
+  void ConnectPreview();
+  void PlayPreview(const std::string& clip);
+  // Ends a preview under way and leaves the window as after Stop; false
+  // when none was under way.
+  bool EndPreview();
 
   // Moving on after a title end or a title that cannot play (Transport.cpp).
   // They report what happened; the handler that called decides what the
@@ -189,6 +201,12 @@ class TForm1 : public QWidget, public platform::TComponent {
   int failuresInARow_ = 0;
   // Main thread. Loading the open title failed and said so already.
   bool loadFailureShown_ = false;
+  // Main thread. A transition preview plays in the current title's place
+  // from a file in a temporary folder of its own; the title stood open
+  // before it.
+  bool previewing_ = false;
+  bool reopenAfterPreview_ = false;
+  std::unique_ptr<QTemporaryDir> previewFolder_;
   // Members, not child objects: they go before the controls they watch.
   std::unique_ptr<sonelka::PlaylistInfo> playlistInfo_;
   // After the info: its measurements run on the info's pool.

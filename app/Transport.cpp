@@ -111,6 +111,11 @@ void TForm1::BufferNotify(platform::TObject* Sender) {
       failuresInARow_ = 0;  // this title streams
       return;
     case kStopped:
+      // The preview's end leaves the window as after Stop.
+      if (previewing_) {
+        if (!buffer->Playing()) EndPreview();
+        return;
+      }
       if (IsTrue(UserStopped)) {
         UserStopped = LongFalse;  // the stop of Stop or Pause
         return;

@@ -119,12 +119,16 @@ int main(int argc, char** argv) {
   }
   Clock::time_point last = Clock::now();
   double stallMs = 0;
+  double stallAt = 0;  // when the longest stall ended, seconds after the start
   QTimer ticks;
   ticks.setTimerType(Qt::PreciseTimer);
   QObject::connect(&ticks, &QTimer::timeout, [&] {
     const Clock::time_point now = Clock::now();
-    stallMs =
-        std::max(stallMs, std::chrono::duration<double, std::milli>(now - last).count() - kTickMs);
+    const double waited = std::chrono::duration<double, std::milli>(now - last).count() - kTickMs;
+    if (waited > stallMs) {
+      stallMs = waited;
+      stallAt = std::chrono::duration<double>(now - start).count();
+    }
     last = now;
     if (AllMeasured(*form.ListBox1)) QApplication::quit();
   });
@@ -132,5 +136,6 @@ int main(int argc, char** argv) {
   QApplication::exec();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("levels_74min_s=%.1f\nlevels_stall_ms=%.1f\n", seconds, std::max(stallMs, 0.0));
+  std::fprintf(stderr, "longest stall ended %.2f s after the start\n", stallAt);
   return 0;
 }

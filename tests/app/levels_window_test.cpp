@@ -1,7 +1,10 @@
 // The playlist measures its titles' levels in the background, marks the
 // ones that stand out from the list and says what could not be measured;
 // closing the window ends every measurement.
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QThread>
 #include <atomic>
@@ -38,6 +41,29 @@ class LevelsWindowTest : public CdWindowTest {
   QListWidgetItem* Entry(int row) const { return form_->ListBox1->item(row); }
   QString LevelsOf(int row) const { return Entry(row)->data(PlaylistLevels::TextRole).toString(); }
   unsigned MarkOf(int row) const { return Entry(row)->data(PlaylistLevels::MarkRole).toUInt(); }
+
+  // The window with the tooltip the playlist shows for the entry at row,
+  // asked for as the mouse would, for a person to look at.
+  void SaveWithToolTip(TForm1& form, int row, const QString& file) {
+    QWidget* viewport = form.ListBox1->viewport();
+    const QPoint at = form.ListBox1->visualItemRect(Entry(row)).center();
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QCoreApplication::sendEvent(viewport, &help);
+    QWidget* tip = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
+    }
+    ASSERT_NE(tip, nullptr);
+    const QPoint tipAt = viewport->mapTo(&form, at) + QPoint(4, 12);
+    const QRect all = form.rect().united(QRect(tipAt, tip->size()));
+    QImage picture(all.size(), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, form.grab());
+    painter.drawPixmap(tipAt, tip->grab());
+    painter.end();
+    EXPECT_TRUE(picture.save(file));
+  }
 
   // Serves the event loop until every entry has its levels text.
   bool WaitForLevels() {
@@ -79,7 +105,7 @@ TEST_F(LevelsWindowTest, MarksOnlyTheTitleFarFromTheListsMedianAndDrawsTheMark) 
   form.ListBox1->clearSelection();
   const QImage shown = form.ListBox1->viewport()->grab().toImage();
   if (const QByteArray folder = qgetenv("SONELKA_SCREENSHOT_DIR"); !folder.isEmpty()) {
-    form.grab().save(QString::fromLocal8Bit(folder) + "/sonelka-levels.png");
+    SaveWithToolTip(form, 2, QString::fromLocal8Bit(folder) + "/sonelka-levels.png");
   }
   const auto edge = [&](int row) {
     const QRect rect = form.ListBox1->visualItemRect(Entry(row));
