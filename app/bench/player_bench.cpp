@@ -14,6 +14,11 @@
 //                        disk driver; the titles' data ends mid-half.
 //   player_bench list    showing a folder of 10,000 WAV and 10,000 other files.
 //   player_bench add     adding 10,000 titles one by one with AddButtonClick.
+//   player_bench open    opening a playlist file of 1,000 titles: from the
+//                        request to all entries shown (their lengths may
+//                        still be read then).
+//   player_bench move    moving an entry of a list of 10,000 from one end
+//                        to the other, with the disc laid out anew.
 //
 // Each prints name=value lines; bench/run takes the medians.
 #include <fcntl.h>
@@ -35,6 +40,8 @@
 
 #include "app/DirectoryListBox.h"
 #include "app/FileListBox.h"
+#include "app/PlaylistCommands.h"
+#include "app/PlaylistInfo.h"
 #include "app/QelMMP2.h"
 #include "dsound/Output.h"
 #include "platform/MessageHook.h"
@@ -119,7 +126,7 @@ void AddTitle(TForm1& form, const QString& name) {
 double CpuMs() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -143,7 +150,7 @@ int PlayCpu(const QString& dir) {
   const TWaveFile& wave = form->StreamBuffer->WaveFile;
   std::fprintf(stderr, "cpu: playing %d, %.1f s of the title read\n",
                form->StreamBuffer->Playing() ? 1 : 0,
-               wave.Stream ? (wave.Stream->Position() - wave.DataStart) / double(kRate * kFrameBytes)
+               wave.Stream ? static_cast<double>(wave.Stream->Position() - wave.DataStart) / double(kRate * kFrameBytes)
                            : -1.0);
   std::printf("play_cpu_ms_per_s=%.2f\n", cpuMs / kSeconds);
   form.reset();
@@ -182,7 +189,7 @@ int PlayRss(const QString& dir, double megabytes) {
   }
   // One end: the title was streamed to its end, and no sooner.
   std::fprintf(stderr, "rss: %d title end(s) in %.0f s of sound\n", titleEnds, seconds + 2);
-  std::printf("rss_mb=%.2f\n", PeakResidentKb() / 1024.0);
+  std::printf("rss_mb=%.2f\n", static_cast<double>(PeakResidentKb()) / 1024.0);
   form.reset();
   sync->PumpUntilQuiet();
   sync->Close();
@@ -226,7 +233,7 @@ int Gap(const QString& dir) {
     std::fprintf(stderr, "gap: the titles were not found in the output\n");
     return 1;
   }
-  std::printf("gap_ms=%.1f\n", (firstB - lastA - 1) * 1000.0 / kRate);
+  std::printf("gap_ms=%.1f\n", static_cast<double>(firstB - lastA - 1) * 1000.0 / kRate);
   return 0;
 }
 
@@ -284,6 +291,62 @@ int Add(const QString& dir) {
   return 0;
 }
 
+// Serves the event loop until done() holds.
+template <typename Done>
+void ServeUntil(Done done) {
+  while (!done()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+int OpenList(const QString& dir) {
+  const QString folder = dir + "/titles";
+  QDir().mkpath(folder);
+  std::string list = "#EXTM3U\n";
+  for (int i = 0; i < 1000; ++i) {
+    const QString name = QString("title%1.wav").arg(i, 4, 10, QChar('0'));
+    WriteTitle(folder + '/' + name, 1.0, 0);
+    list += "#EXTINF:1,title\ntitles/" + name.toStdString() + "\n";
+  }
+  std::ofstream(QFile::encodeName(dir + "/list.m3u8").toStdString()) << list;
+  auto form = OpenWindow(dir);
+  const double ms = MedianMs(
+      [&] {
+        form->DelAllButtonClick(form->DelAllButton);
+        QApplication::processEvents();
+        const auto start = Clock::now();
+        form->Commands().AddPaths({dir + "/list.m3u8"});
+        ServeUntil([&] { return form->Commands().Pending() == 0; });
+        return MsSince(start);
+      },
+      5);
+  std::fprintf(stderr, "open: %d titles in the playlist\n", form->ListBox1->count());
+  std::printf("open_m3u_1k_ms=%.2f\n", ms);
+  return 0;
+}
+
+int Move(const QString& dir) {
+  auto form = OpenWindow(dir);
+  // Files that do not exist: each is known as refused once read, which is
+  // all the layout needs.
+  for (int i = 0; i < 10000; ++i) form->AddTitle(dir + QString("/t%1.wav").arg(i));
+  ServeUntil([&] { return form->Playlist().ReadsInFlight() == 0; });
+  QApplication::processEvents();
+  int from = 0;
+  const double ms = MedianMs(
+      [&] {
+        const int to = 9999 - from;
+        const auto start = Clock::now();
+        form->MoveEntry(from, to);
+        QApplication::processEvents();  // the new layout
+        from = to;
+        return MsSince(start);
+      },
+      21);
+  std::fprintf(stderr, "move: %d titles, %zu tracks laid out\n", form->ListBox1->count(),
+               form->Playlist().Layout().Tracks.size());
+  std::printf("move_10k_ms=%.3f\n", ms);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -297,6 +360,9 @@ int main(int argc, char** argv) {
   if (mode == "gap") return Gap(dir);
   if (mode == "list") return List(dir);
   if (mode == "add") return Add(dir);
-  std::fprintf(stderr, "usage: %s cpu | rss MEGABYTES | gap | list | add\n", argv[0]);
+  if (mode == "open") return OpenList(dir);
+  if (mode == "move") return Move(dir);
+  std::fprintf(stderr, "usage: %s cpu | rss MEGABYTES | gap | list | add | open | move\n",
+               argv[0]);
   return 2;
 }
