@@ -121,7 +121,8 @@ class PlayerRunTest : public ProgramTest {
     EXPECT_EQ(heard[3].first, 0u);
     for (std::size_t i = 1; i < 4; ++i) {
       std::printf("[ silence ] before %s: %zu frames (%.3f s)\n", kTitles[i % 3].name,
-                  heard[i].silenceBefore, static_cast<double>(heard[i].silenceBefore) / kRate);
+                  heard[i].silenceBefore,
+                  static_cast<double>(heard[i].silenceBefore) / static_cast<double>(kRate));
     }
   }
 

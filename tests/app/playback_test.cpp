@@ -49,7 +49,8 @@ TEST_F(PlayerTest, TitlesPlayInOrderAndTheFirstFollowsTheLast) {
   // slices; the new set-up itself costs no frames here.
   for (std::size_t i = 1; i < heard.size(); ++i) {
     std::printf("[ silence ] before title %zu: %zu frames (%.3f s)\n", i + 1,
-                heard[i].silenceBefore, static_cast<double>(heard[i].silenceBefore) / kRate);
+                heard[i].silenceBefore,
+                static_cast<double>(heard[i].silenceBefore) / static_cast<double>(kRate));
   }
 }
 
