@@ -9,9 +9,11 @@ namespace sonelka {
 namespace {
 
 std::string HelpText() {
-  return "Aufruf: sonelka [--help | --version]\n"
+  return "Aufruf: sonelka [--help | --version] [DATEI...]\n"
          "Spielt die WAV-Titel einer Audio-CD vor dem Brennen ab.\n"
          "\n"
+         "  DATEI      WAV-Dateien und Abspiellisten (.m3u8, .m3u), die beim Start\n"
+         "             der Reihe nach in die Abspielliste kommen\n"
          "  --help     diese Hilfe zeigen und beenden\n"
          "  --version  die Version zeigen und beenden\n"
          "\n"
