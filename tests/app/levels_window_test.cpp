@@ -54,6 +54,7 @@ class LevelsWindowTest : public CdWindowTest {
       if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
     }
     ASSERT_NE(tip, nullptr);
+    QCoreApplication::processEvents();  // the tip lays itself out
     const QPoint tipAt = viewport->mapTo(&form, at) + QPoint(4, 12);
     const QRect all = form.rect().united(QRect(tipAt, tip->size()));
     QImage picture(all.size(), QImage::Format_ARGB32);
