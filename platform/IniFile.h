@@ -25,8 +25,7 @@ class TIniFile {
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& def) const;
   // Raises Exception "nach <path> kann nicht geschrieben werden" on failure.
-  void WriteString(const std::string& section, const std::string& key,
-                   const std::string& value);
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
 
  private:
   std::string fileName_;

@@ -31,8 +31,8 @@ class TThread : public TObject, public std::enable_shared_from_this<TThread> {
   // thread not yet held by a shared_ptr is adopted by one here.
   void Start();
 
-  void Terminate();                // any thread
-  bool Terminated() const;         // any thread
+  void Terminate();                     // any thread
+  bool Terminated() const;              // any thread
   void SetFreeOnTerminate(bool value);  // before Start
   bool FreeOnTerminate() const { return freeOnTerminate_; }
 

@@ -12,7 +12,9 @@ using ULONG = std::uint32_t;
 using HRESULT = std::int32_t;  // negative = failure
 using HWND = void*;            // opaque window identity; the device never looks inside
 
-namespace platform { class Event; }
+namespace platform {
+class Event;
+}
 // An event handle. Shared ownership keeps an event alive for as long as any
 // wait list or device still holds it, so a wait never sees a closed handle.
 using HANDLE = std::shared_ptr<platform::Event>;

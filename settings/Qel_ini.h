@@ -15,7 +15,7 @@ struct OIniManager {
   void Open();
   void Close();
   void WriteString(const std::string& Key, const std::string& Value);  // raises on a refused write
-  void ReadString(const std::string& Key, std::string& Value);         // leaves Value alone when closed
+  void ReadString(const std::string& Key, std::string& Value);  // leaves Value alone when closed
 };
 
 // The module's accessor: made by Open, freed by Close.

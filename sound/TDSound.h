@@ -38,8 +38,8 @@ class TDSound : public platform::TComponent {
 };
 
 // Module state; main thread.
-extern IDirectSound* DSoundObject;     // the device interface, or null
-extern TDSound* DSoundComponent;       // the one device, or null
+extern IDirectSound* DSoundObject;                  // the device interface, or null
+extern TDSound* DSoundComponent;                    // the one device, or null
 extern platform::TNotifyEvent OnMaxEventsExceeded;  // sender: the thread
 
 // Builds the device under owner and stores it in DSoundComponent; true when

@@ -22,7 +22,7 @@ class TDSoundStreamBuffer : public TDSoundBuffer {
   void LoadNextChunk();  // raises on a missing buffer or a device failure
   void Rewind();         // stop, position 0, refill from the data's start
 
-  std::int32_t EofCount = 0;     // ends of data met since the last load or rewind
+  std::int32_t EofCount = 0;       // ends of data met since the last load or rewind
   std::int32_t BufferTime = 2000;  // milliseconds; raised to 500 by a load
 
   static constexpr std::int32_t MinBufferTime = 500;

@@ -46,9 +46,9 @@
 #include "dsound/Output.h"
 #include "platform/MessageHook.h"
 #include "platform/Synchronize.h"
-#include "testsupport/TestSynchronizer.h"
 #include "platform/qt/QtSynchronizer.h"
 #include "sound/TDSoundStreamBuffer.h"
+#include "testsupport/TestSynchronizer.h"
 
 namespace {
 
@@ -88,7 +88,8 @@ void WriteTitle(const QString& path, double seconds, std::int16_t value) {
     out.close();
     const int fd = open(QFile::encodeName(path).constData(), O_WRONLY);
     if (fd >= 0) {
-      if (ftruncate(fd, static_cast<off_t>(44 + frames * kFrameBytes)) != 0) std::perror("ftruncate");
+      if (ftruncate(fd, static_cast<off_t>(44 + frames * kFrameBytes)) != 0)
+        std::perror("ftruncate");
       close(fd);
     }
     return;
@@ -107,9 +108,8 @@ void Touch(const QString& path) {
 
 // The window opened on `folder`, message boxes written to standard error.
 std::unique_ptr<TForm1> OpenWindow(const QString& folder) {
-  platform::SetMessageHandler([](const std::string& text) {
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-  });
+  platform::SetMessageHandler(
+      [](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
   StartDir = QFile::encodeName(folder).toStdString();
   auto form = std::make_unique<TForm1>();
   form->ShowAndActivate();
@@ -126,7 +126,9 @@ void AddTitle(TForm1& form, const QString& name) {
 double CpuMs() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+  };
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -150,7 +152,8 @@ int PlayCpu(const QString& dir) {
   const TWaveFile& wave = form->StreamBuffer->WaveFile;
   std::fprintf(stderr, "cpu: playing %d, %.1f s of the title read\n",
                form->StreamBuffer->Playing() ? 1 : 0,
-               wave.Stream ? static_cast<double>(wave.Stream->Position() - wave.DataStart) / double(kRate * kFrameBytes)
+               wave.Stream ? static_cast<double>(wave.Stream->Position() - wave.DataStart) /
+                                 double(kRate * kFrameBytes)
                            : -1.0);
   std::printf("play_cpu_ms_per_s=%.2f\n", cpuMs / kSeconds);
   form.reset();
@@ -362,7 +365,6 @@ int main(int argc, char** argv) {
   if (mode == "add") return Add(dir);
   if (mode == "open") return OpenList(dir);
   if (mode == "move") return Move(dir);
-  std::fprintf(stderr, "usage: %s cpu | rss MEGABYTES | gap | list | add | open | move\n",
-               argv[0]);
+  std::fprintf(stderr, "usage: %s cpu | rss MEGABYTES | gap | list | add | open | move\n", argv[0]);
   return 2;
 }

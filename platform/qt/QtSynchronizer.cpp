@@ -18,7 +18,8 @@ QtSynchronizer::~QtSynchronizer() { Close(); }
 
 bool QtSynchronizer::Post(const std::shared_ptr<PendingStep>& step) {
   if (IsClosed() || !QCoreApplication::instance()) return false;
-  return QMetaObject::invokeMethod(&receiver_, [step] { Run(step); }, Qt::QueuedConnection);
+  return QMetaObject::invokeMethod(
+      &receiver_, [step] { Run(step); }, Qt::QueuedConnection);
 }
 
 std::shared_ptr<QtSynchronizer> InstallQtSynchronizer() {

@@ -17,10 +17,10 @@
 #include "dsound/Faults.h"
 #include "dsound/Output.h"
 #include "platform/Synchronize.h"
-#include "testsupport/TestSynchronizer.h"
 #include "platform/Thread.h"
 #include "sound/TDSound.h"
 #include "sound/TDSoundStreamBuffer.h"
+#include "testsupport/TestSynchronizer.h"
 
 namespace player {
 

@@ -39,13 +39,20 @@ const std::vector<HRESULT> kCommonCodes{DSERR_BUFFERLOST, DSERR_OUTOFMEMORY, DSE
 
 const char* PhaseName(Phase phase) {
   switch (phase) {
-    case Phase::Start: return "start";
-    case Phase::StartThenNext: return "start, then next";
-    case Phase::Streaming: return "streaming";
-    case Phase::Pause: return "pause";
-    case Phase::Stop: return "stop";
-    case Phase::Next: return "next";
-    case Phase::TitleEnd: return "title end";
+    case Phase::Start:
+      return "start";
+    case Phase::StartThenNext:
+      return "start, then next";
+    case Phase::Streaming:
+      return "streaming";
+    case Phase::Pause:
+      return "pause";
+    case Phase::Stop:
+      return "stop";
+    case Phase::Next:
+      return "next";
+    case Phase::TitleEnd:
+      return "title end";
   }
   return "?";
 }
@@ -89,7 +96,10 @@ const Row kRows[] = {
     {Op::GetCaps, Phase::Start, Nothing(), Then::UserStartsAnew},
     {Op::SetCurrentPosition, Phase::Start, Context("TDSoundStreamBuffer.Rewind"),
      Then::UserStartsAnew},
-    {Op::Play, Phase::Start, Context("Play"), Then::UserStartsAnew,
+    {Op::Play,
+     Phase::Start,
+     Context("Play"),
+     Then::UserStartsAnew,
      {DSERR_OUTOFMEMORY, DSERR_INVALIDPARAM, DSERR_GENERIC, DSERR_NODRIVER}},
     // A lost buffer is restored and played on, without a word.
     {Op::Play, Phase::Start, Nothing(), Then::PlaysOn, {DSERR_BUFFERLOST}},
@@ -109,7 +119,11 @@ const Row kRows[] = {
     {Op::Unlock, Phase::Streaming, Context(kRefill), Then::PlaysOn},
     // Pause and resume, Stop and start again.
     {Op::Stop, Phase::Pause, Nothing(), Then::PlaysOn},
-    {Op::Play, Phase::Pause, Context("Play"), Then::UserStartsAnew, {DSERR_GENERIC, DSERR_NODRIVER}},
+    {Op::Play,
+     Phase::Pause,
+     Context("Play"),
+     Then::UserStartsAnew,
+     {DSERR_GENERIC, DSERR_NODRIVER}},
     {Op::Stop, Phase::Stop, Nothing(), Then::PlaysOn},
     {Op::SetCurrentPosition, Phase::Stop, Context("TDSoundStreamBuffer.Rewind"),
      Then::UserStartsAnew},
@@ -261,11 +275,17 @@ TEST_F(FaultMatrixTest, ATitleFileThatGoesOrBreaksGivesAMessageOrACleanEnd) {
     Then then;
   };
   const Case cases[] = {
-      {Damage::Deleted, When::BeforeStart, {CannotOpen(path, ENOENT), kNoBufferObject},
+      {Damage::Deleted,
+       When::BeforeStart,
+       {CannotOpen(path, ENOENT), kNoBufferObject},
        Then::UserStartsAnew},
-      {Damage::Directory, When::BeforeStart, {CannotOpen(path, EISDIR), kNoBufferObject},
+      {Damage::Directory,
+       When::BeforeStart,
+       {CannotOpen(path, EISDIR), kNoBufferObject},
        Then::UserStartsAnew},
-      {Damage::Fifo, When::BeforeStart, {CannotOpen(path, EINVAL), kNoBufferObject},
+      {Damage::Fifo,
+       When::BeforeStart,
+       {CannotOpen(path, EINVAL), kNoBufferObject},
        Then::UserStartsAnew},
       {Damage::Truncated, When::BeforeStart, {kNoBufferObject}, Then::UserStartsAnew},
       // The open file plays on; its next round finds it gone and passes it over.

@@ -29,12 +29,11 @@ class SoundServer {
               "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
                   Socket() + "\n");
     WriteFile(folder_ + "/client.conf", "autospawn = no\n");
-    server_.emplace(std::vector<std::string>{"pulseaudio", "-n", "-F", folder_ + "/server.pa",
-                                             "--daemonize=no", "--exit-idle-time=-1",
-                                             "--use-pid-file=no", "--system=no",
-                                             "--realtime=no", "--high-priority=no",
-                                             "--log-target=stderr"},
-                    EnvironmentWith(ServerEnv()), folder_ + "/server-log.txt");
+    server_.emplace(
+        std::vector<std::string>{"pulseaudio", "-n", "-F", folder_ + "/server.pa", "--daemonize=no",
+                                 "--exit-idle-time=-1", "--use-pid-file=no", "--system=no",
+                                 "--realtime=no", "--high-priority=no", "--log-target=stderr"},
+        EnvironmentWith(ServerEnv()), folder_ + "/server-log.txt");
     const auto deadline = Clock::now() + kPatience;
     while (Clock::now() < deadline) {
       if (RunTool({"pactl", "info"}, EnvironmentWith(ClientEnv()))) {
@@ -73,7 +72,7 @@ class SoundServer {
 
   std::string folder_;
   bool ready_ = false;
-  std::optional<Child> server_;    // declared first: stopped last
+  std::optional<Child> server_;  // declared first: stopped last
   std::optional<Child> recorder_;
 };
 

@@ -86,7 +86,8 @@ inline long Descriptors() {
   std::string targets = DescriptorTargets();
   for (std::size_t at = 0; (at = targets.find('\n', at)) != std::string::npos; ++at) ++count;
   std::size_t events = 0;
-  for (std::size_t at = 0; (at = targets.find("[eventfd]", at)) != std::string::npos; ++at) ++events;
+  for (std::size_t at = 0; (at = targets.find("[eventfd]", at)) != std::string::npos; ++at)
+    ++events;
   return count - static_cast<long>(events);
 }
 
@@ -120,8 +121,7 @@ bool Eventually(Condition condition, std::chrono::seconds bound = std::chrono::s
 inline Figures Measure(long atMostThreads = -1) {
   Eventually([] { return platform::LiveThreadCount() <= 1; });
   if (atMostThreads >= 0) Eventually([&] { return Threads() <= atMostThreads; });
-  return {Threads(), Descriptors(), platform::LiveEventCount(),
-          ResidentKb()};
+  return {Threads(), Descriptors(), platform::LiveEventCount(), ResidentKb()};
 }
 
 // A count scaled by SONELKA_SOAK_SCALE (a factor, 1 when unset).

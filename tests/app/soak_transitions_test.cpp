@@ -64,8 +64,9 @@ TEST_F(SoakTest, TenThousandTitleEndsLeaveThreadsFilesEventsAndMemoryAsAfterTheF
   soak::Print("after 100 title ends", afterHundred);
   soak::Print("at the end", atEnd);
   EXPECT_EQ(atEnd.threads, afterHundred.threads);
-  EXPECT_EQ(atEnd.fds, afterHundred.fds)
-      << "after 100:\n" << descriptorsAfterHundred << "at the end:\n" << soak::DescriptorTargets();
+  EXPECT_EQ(atEnd.fds, afterHundred.fds) << "after 100:\n"
+                                         << descriptorsAfterHundred << "at the end:\n"
+                                         << soak::DescriptorTargets();
   EXPECT_EQ(atEnd.events, afterHundred.events);
   if (soak::kResidentSizeIsMeaningful) {
     EXPECT_LE(atEnd.residentKb, afterHundred.residentKb + kResidentSlackKb);
@@ -80,7 +81,7 @@ TEST_F(SoakTest, NextAtOnceAfterStartMovesToTheNextTitle) {
   MakeTitle("b.wav", 0.3);
   TForm1& form = StartList({"a.wav", "b.wav"});
   Press(form.WeiterButton);  // nothing was served in between
-  Play(0.4);  // b ends after 0.3 s and half a buffer of silence
+  Play(0.4);                 // b ends after 0.3 s and half a buffer of silence
   EXPECT_EQ(Heard(), std::vector<Piece>{Whole("b.wav")});
   EXPECT_EQ(form.CurrentIndex, 1);
   EXPECT_TRUE(messages_.empty());
@@ -103,22 +104,26 @@ TEST_F(SoakTest, NextWhileNothingPlaysStartsTheNextTitle) {
   const std::string refused = "TDSoundBuffer.Play: BufferObject = nil";
   const Case cases[] = {
       {"nothing open", {"a.wav", "b.wav"}, [](SoakTest&, TForm1&) {}, {}},
-      {"stopped, then a title added", {"a.wav"},
+      {"stopped, then a title added",
+       {"a.wav"},
        [](SoakTest& t, TForm1& f) {
          t.Press(f.StartButton);
          t.Press(f.StopButton);
          t.Add("b.wav");
        },
        {}},
-      {"paused, then a title added", {"a.wav"},
+      {"paused, then a title added",
+       {"a.wav"},
        [](SoakTest& t, TForm1& f) {
          t.Press(f.StartButton);
          t.Press(f.PauseButton);
          t.Add("b.wav");
        },
        {}},
-      {"refused at Start", {"x.wav", "b.wav"},
-       [](SoakTest& t, TForm1& f) { t.Press(f.StartButton); }, {refused}},
+      {"refused at Start",
+       {"x.wav", "b.wav"},
+       [](SoakTest& t, TForm1& f) { t.Press(f.StartButton); },
+       {refused}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -26,7 +26,7 @@ TEST_F(BufferTest, LockRegions) {
       {0, 0, DSBLOCK_ENTIREBUFFER, DS_OK, 4000, 0},
       {0, 2000, 0, DS_OK, 2000, 0},
       {2000, 2000, 0, DS_OK, 2000, 0},
-      {3000, 2000, 0, DS_OK, 1000, 1000},    // wraps
+      {3000, 2000, 0, DS_OK, 1000, 1000},  // wraps
       {3999, 4000, 0, DS_OK, 1, 3999},
       {4000, 1, 0, DSERR_INVALIDCALL, 0, 0},  // outside the buffer
       {0, 4001, 0, DSERR_INVALIDCALL, 0, 0},
@@ -63,8 +63,8 @@ TEST_F(BufferTest, WrappedLockWritesBothEndsOfTheBuffer) {
 
   ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
   output->Advance(8);
-  std::vector<std::int16_t> expected{100, 100, 200, 200, 0, 0, 0, 0, 0, 0, 0, 0,
-                                     600, 600, 700, 700};
+  std::vector<std::int16_t> expected{100, 100, 200, 200, 0,   0,   0,   0,
+                                     0,   0,   0,   0,   600, 600, 700, 700};
   EXPECT_EQ(output->TakeCaptured(), expected);
 
   // A wrapping range needs somewhere to put its second region.

@@ -83,9 +83,9 @@ class DeviceTest : public ::testing::Test {
       events.push_back(CreateEvent());
       positions.push_back({offset, events.back()});
     }
-    EXPECT_EQ(notify->SetNotificationPositions(static_cast<DWORD>(positions.size()),
-                                               positions.data()),
-              DS_OK);
+    EXPECT_EQ(
+        notify->SetNotificationPositions(static_cast<DWORD>(positions.size()), positions.data()),
+        DS_OK);
     return events;
   }
 

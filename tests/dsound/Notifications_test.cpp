@@ -59,7 +59,7 @@ TEST_F(NotificationTest, StopKeepsThePositionAndSignalsTheStopOnce) {
   EXPECT_EQ(Status(buffer.get()), 0u);
   EXPECT_EQ(Cursor(buffer.get()), 2400u);
 
-  output->Advance(1000);  // stopped: nothing moves
+  output->Advance(1000);             // stopped: nothing moves
   ASSERT_EQ(buffer->Stop(), DS_OK);  // not playing: no second stop signal
   EXPECT_EQ(Counts(), (Counts3{0, 0, 0}));
   EXPECT_EQ(Cursor(buffer.get()), 2400u);
@@ -104,8 +104,7 @@ TEST_F(NotificationTest, PositionsAreSetOnlyWhileStoppedAndCheckedAndCleared) {
       {{kSize - 1, event}, DS_OK},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(notify->SetNotificationPositions(1, &c.position), c.expected)
-        << c.position.dwOffset;
+    EXPECT_EQ(notify->SetNotificationPositions(1, &c.position), c.expected) << c.position.dwOffset;
   }
   EXPECT_EQ(notify->SetNotificationPositions(1, nullptr), DSERR_INVALIDPARAM);
 

@@ -24,7 +24,8 @@ bool WaitFor(const std::function<bool()>& condition) {
 std::vector<std::int16_t> ReadSamples(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::vector<std::int16_t> samples(std::filesystem::file_size(file) / 2);
-  in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+  in.read(reinterpret_cast<char*>(samples.data()),
+          static_cast<std::streamsize>(samples.size() * 2));
   return samples;
 }
 
@@ -83,7 +84,8 @@ TEST_F(SdlDiskTest, OneSecondAtFullVolumeLandsBitExactInTheOutputFile) {
   auto start = std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
   ASSERT_GE(samples.end() - start, static_cast<std::ptrdiff_t>(second.size()));
   EXPECT_TRUE(std::equal(second.begin(), second.end(), start));
-  EXPECT_TRUE(std::all_of(start + second.size(), samples.end(), [](std::int16_t s) { return s == 0; }));
+  EXPECT_TRUE(
+      std::all_of(start + second.size(), samples.end(), [](std::int16_t s) { return s == 0; }));
 }
 
 // The caller's operations racing the output's thread: refills, restarts with

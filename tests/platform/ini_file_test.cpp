@@ -20,9 +20,7 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = dir_ + "/QEL_PLAY.INI";
-  }
+  void SetUp() override { path_ = dir_ + "/QEL_PLAY.INI"; }
 
   void Store(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
   std::string Load() const {

@@ -53,9 +53,8 @@ TEST(Component, OwnerNoticesEveryComponentAndFreesTheRestLastFirst) {
   }
   // The newcomer hears of itself; a removed component is out before the
   // notice, and what is left goes last first.
-  const std::vector<std::string> expected{
-      "a +a",   "a +b",   "b +b",   "a +c", "b +c",   "c +c",
-      "a -b",   "c -b",   "free b", "a -c", "free c", "free a"};
+  const std::vector<std::string> expected{"a +a", "a +b", "b +b",   "a +c", "b +c",   "c +c",
+                                          "a -b", "c -b", "free b", "a -c", "free c", "free a"};
   EXPECT_EQ(journal, expected);
 }
 

@@ -9,8 +9,8 @@
 
 #include "platform/Exception.h"
 #include "platform/Synchronize.h"
-#include "testsupport/TestSynchronizer.h"
 #include "platform/Thread.h"
+#include "testsupport/TestSynchronizer.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "platform/MessageHook.h"
 #include "platform/Stream.h"
 #include "platform/Synchronize.h"
-#include "testsupport/TestSynchronizer.h"
 #include "platform/Thread.h"
 #include "sound/TDSound.h"
 #include "sound/TDSoundBuffer.h"
 #include "sound/TDSoundStreamBuffer.h"
 #include "sound/TDSoundThread.h"
+#include "testsupport/TestSynchronizer.h"
 
 namespace soundtest {
 
@@ -94,9 +94,8 @@ class EngineTest : public ::testing::Test {
     sync = std::make_shared<platform::TestSynchronizer>();
     previousSync = platform::SetSynchronizer(sync);
     output = dsound::UseManualOutput();
-    previousHandler = platform::SetMessageHandler([this](const std::string& text) {
-      messages.push_back(text);
-    });
+    previousHandler =
+        platform::SetMessageHandler([this](const std::string& text) { messages.push_back(text); });
     owner = std::make_unique<platform::TComponent>(nullptr);
   }
 

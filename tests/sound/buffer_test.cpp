@@ -65,7 +65,8 @@ TEST_F(SoundBuffer, OperationsWithoutABufferObjectRaise) {
   };
   const Case cases[] = {
       {"TDSoundBuffer.AddNotification: BufferObject = nil", [&] { buffer->AddNotification(0); }},
-      {"TDSoundBuffer.DeleteNotification: BufferObject = nil", [&] { buffer->DeleteNotification(0); }},
+      {"TDSoundBuffer.DeleteNotification: BufferObject = nil",
+       [&] { buffer->DeleteNotification(0); }},
       {"TDSoundBuffer.ClearNotification: BufferObject = nil", [&] { buffer->ClearNotification(); }},
       {"TDSoundBuffer.Play: BufferObject = nil", [&] { buffer->Play(0); }},
   };
@@ -86,8 +87,8 @@ TEST_F(SoundBuffer, RefusedPositionsAreShownAndTheEntryStays) {
   dsound::InjectFault(dsound::Op::SetNotificationPositions, DSERR_INVALIDPARAM, 1);
   EXPECT_EQ(buffer->AddNotification(100), 0);
   EXPECT_EQ(buffer->Notifications.size(), 1u);
-  EXPECT_EQ(messages,
-            std::vector<std::string>{"SetNotificationPositions: " + DSoundErrorText(DSERR_INVALIDPARAM)});
+  EXPECT_EQ(messages, std::vector<std::string>{"SetNotificationPositions: " +
+                                               DSoundErrorText(DSERR_INVALIDPARAM)});
 }
 
 TEST_F(SoundBuffer, ChangingNotificationsOfAPlayingBufferRestartsItAsItPlayed) {
@@ -242,7 +243,8 @@ TEST_F(SoundBuffer, LoadFailuresCarryTheirContext) {
   using dsound::InjectFault;
   using dsound::Op;
   InjectFault(Op::CreateSoundBuffer, DSERR_OUTOFMEMORY, 1);
-  EXPECT_EQ(MessageOf([&] { Load(); }), "Pufferobjekt anlegen: " + DSoundErrorText(DSERR_OUTOFMEMORY));
+  EXPECT_EQ(MessageOf([&] { Load(); }),
+            "Pufferobjekt anlegen: " + DSoundErrorText(DSERR_OUTOFMEMORY));
   EXPECT_EQ(buffer->BufferObject, nullptr);
 
   InjectFault(Op::Lock, DSERR_INVALIDCALL, 1);

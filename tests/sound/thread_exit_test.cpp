@@ -39,8 +39,8 @@ enum class WorkerState { Waiting, BlockedThenClosed, BlockedNotClosed };
 
 TEST(ProcessExit, EndsCleanlyWhateverTheWorkerIsDoing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (auto state : {WorkerState::Waiting, WorkerState::BlockedThenClosed,
-                     WorkerState::BlockedNotClosed}) {
+  for (auto state :
+       {WorkerState::Waiting, WorkerState::BlockedThenClosed, WorkerState::BlockedNotClosed}) {
     EXPECT_EXIT(PlayAndExit(state), ::testing::ExitedWithCode(0), "")
         << "state " << static_cast<int>(state);
   }

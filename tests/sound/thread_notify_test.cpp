@@ -219,8 +219,8 @@ TEST_F(NotificationThread, AWaitThatKeepsFailingIsShownOnceAndEndsTheWorker) {
   Settle();  // quiet only once the worker has ended
   EXPECT_TRUE(platform::WaitForThreadsToEnd(std::chrono::seconds(30)));
   EXPECT_EQ(Thread(), nullptr);
-  EXPECT_EQ(messages,
-            std::vector<std::string>{"Fehler beim Warten auf die Benachrichtigungen des Soundgeräts."});
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "Fehler beim Warten auf die Benachrichtigungen des Soundgeräts."});
   sigaction(SIGPIPE, &previous, nullptr);
   ::close(broken[1]);
 }
