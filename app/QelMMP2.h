@@ -117,6 +117,10 @@ class TForm1 : public QWidget, public platform::TComponent {
   // (Transport.cpp).
   void CloseSound();
   void OpenTitle();
+  // The set-up of one file, all or nothing whatever is raised; selects the
+  // row (none when negative) once a device stands. False when no device
+  // could be made, which has been shown.
+  bool OpenSound(const std::string& file, int rowToSelect);
   void StartPlay();
   void StopSound();
   void PauseSound();

@@ -75,21 +75,10 @@ void TForm1::PreviewTransition(int row) {
 // The set-up of OpenTitle and the start of StartPlay, for the clip in
 // place of the current title.
 void TForm1::PlayPreview(const std::string& clip) {
-  if (!InitSound()) {
+  if (!OpenSound(clip, -1)) {
     EndPreview();
     return;
   }
-  try {
-    loadFailureShown_ = false;
-    CurrentFile = clip;
-    LoadTitle(this);
-    StreamBuffer->SetOnNotify([this](platform::TObject* sender) { BufferNotify(sender); });
-  } catch (...) {
-    FreeSound();
-    throw;
-  }
-  SetSoundOpen(true);
-  ApplyVolume();
   if (loadFailureShown_) {
     EndPreview();
     return;

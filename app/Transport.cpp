@@ -44,11 +44,15 @@ void TForm1::CloseSound() {
 void TForm1::OpenTitle() {
   if (IsTrue(SoundOpen)) CloseSound();
   if (ListBox1->count() == 0 || CurrentIndex >= ListBox1->count()) return;
+  OpenSound(EntryPath(ListBox1->item(CurrentIndex)), CurrentIndex);
+}
+
+bool TForm1::OpenSound(const std::string& file, int rowToSelect) {
   try {
-    if (!InitSound()) return;
+    if (!InitSound()) return false;
     loadFailureShown_ = false;
-    CurrentFile = EntryPath(ListBox1->item(CurrentIndex));
-    ListBox1->setCurrentRow(CurrentIndex);
+    CurrentFile = file;
+    if (rowToSelect >= 0) ListBox1->setCurrentRow(rowToSelect);
     LoadTitle(this);
     // Also after a failed load: starting it then raises, and the set-up is
     // closed like that of any other title.
@@ -61,6 +65,7 @@ void TForm1::OpenTitle() {
   }
   SetSoundOpen(true);
   ApplyVolume();
+  return true;
 }
 
 void TForm1::StartPlay() {
