@@ -1,0 +1,348 @@
+// The export as one transaction: every title checked first, then the
+// sheets, the list and the copies written under temporary names, renamed
+// only when all of it is there.
+#include "disc/Export.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <utility>
+
+#include "disc/M3u.h"
+#include "disc/Texts.h"
+#include "disc/detail/Errors.h"
+#include "disc/detail/Export.h"
+
+namespace disc {
+namespace {
+
+namespace fs = std::filesystem;
+using detail::ErrnoText;
+
+struct Failure {
+  std::string Message;
+};
+
+std::string Quoted(const std::string& path) { return "„" + ShownText(path, 300) + "“"; }
+
+bool EndsInWav(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".wav";
+}
+
+// A title as the export found it.
+struct Title {
+  std::string Path;
+  SourceFormat Format;
+  bool Copy = false;      // not burnt as it is: a CD-ready copy is made
+  std::string CopyPath;   // final name of the copy
+  std::string SheetName;  // as the sheets name the file
+};
+
+// A file written under a temporary name beside its final one.
+struct Staged {
+  std::string Temp, Final;
+};
+
+class Exporter {
+ public:
+  Exporter(const ExportRequest& request, const std::function<bool(double)>& progress)
+      : request_(request), progress_(progress) {}
+  ~Exporter() { Discard(); }
+
+  ExportReport Run() {
+    folder_ = fs::absolute(request_.Folder).lexically_normal().string();
+    while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+    CheckFolder();
+    CheckTitles();
+    const DiscLayout layout = LayOutTitles();
+    const CdTextProposal* text = ChooseCdText();
+    NameFiles();
+    WriteSheets(layout, text);
+    if (!WriteCopies()) {
+      report_.Cancelled = true;
+      report_.Error = "Export abgebrochen";
+      return report_;
+    }
+    Commit();
+    report_.Sectors = layout.TotalSectors;
+    report_.Ok = true;
+    if (progress_) progress_(1.0);
+    return report_;
+  }
+
+ private:
+  std::string Below(const std::string& name) const { return folder_ + '/' + name; }
+
+  void CheckFolder() {
+    struct stat st {};
+    if (request_.Folder.empty() || ::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      throw Failure{"Der Exportordner " + Quoted(folder_) + " existiert nicht"};
+    if (::access(folder_.c_str(), W_OK | X_OK) != 0) {
+      throw Failure{"In den Ordner " + Quoted(folder_) +
+                    " kann nicht geschrieben werden: " + ErrnoText(errno)};
+    }
+    if (request_.Paths.empty()) throw Failure{"Die Liste ist leer: es gibt nichts zu exportieren"};
+  }
+
+  void CheckTitles() {
+    for (std::size_t i = 0; i < request_.Paths.size(); ++i) {
+      Title title;
+      title.Path = fs::absolute(request_.Paths[i]).lexically_normal().string();
+      const std::string name = "Titel " + Quoted(title.Path);
+      if (const std::string refusal = detail::SheetRefusal(title.Path); !refusal.empty())
+        throw Failure{name + " kann nicht exportiert werden: " + refusal};
+      struct stat st {};
+      if (::stat(title.Path.c_str(), &st) != 0) {
+        throw Failure{name + " ist nicht mehr da (" + ErrnoText(errno) +
+                      "); er wurde gelöscht oder verschoben, seit er in die Liste kam"};
+      }
+      inputs_.insert({st.st_dev, st.st_ino});
+      const std::optional<SourceFormat> format = ProbeSource(title.Path);
+      if (!format) throw Failure{name + " lässt sich nicht als Audiodatei lesen"};
+      title.Format = *format;
+      if (format->Channels > 2) throw Failure{name + ": " + ConversionText(*format)};
+      if (i < request_.Frames.size() && request_.Frames[i] != CdFramesOf(*format)) {
+        throw Failure{name + " hat sich geändert, seit er in die Liste kam (jetzt " +
+                      MsfText(CdFramesOf(*format) / kFramesPerSector) + " lang statt " +
+                      MsfText(request_.Frames[i] / kFramesPerSector) + ")"};
+      }
+      // cdrdao reads only files named *.wav as WAV files.
+      title.Copy = !format->CdAudio || !EndsInWav(title.Path);
+      titles_.push_back(std::move(title));
+    }
+  }
+
+  DiscLayout LayOutTitles() {
+    std::vector<DiscTitle> discTitles;
+    for (const Title& t : titles_)
+      discTitles.push_back({TitleKind::CdAudio, CdFramesOf(t.Format), {}});
+    DiscLayout layout = LayOut(discTitles, request_.pause);
+    if (titles_.size() > kMaxTracks) {
+      throw Failure{"Die Liste hat " + std::to_string(titles_.size()) +
+                    " Titel; eine CD fasst höchstens 99 Tracks"};
+    }
+    std::vector<std::string> shortOnes;
+    for (std::size_t i = 0; i < layout.Tracks.size(); ++i) {
+      for (const Problem problem : layout.Tracks[i].Problems) {
+        if (problem == Problem::TooShort) {
+          shortOnes.push_back(Quoted(titles_[i].Path) + " (" + MsfText(layout.Tracks[i].Sectors) +
+                              ")");
+        }
+      }
+    }
+    if (!shortOnes.empty()) {
+      throw Failure{"Eine CD erlaubt keinen Track unter 4 Sekunden; zu kurz: " +
+                    JoinCut(std::vector(shortOnes.begin(),
+                                        shortOnes.begin() +
+                                            std::min<std::ptrdiff_t>(
+                                                5, static_cast<std::ptrdiff_t>(shortOnes.size()))),
+                            shortOnes.size())};
+    }
+    if (!layout.Disc80.Fits) {
+      report_.Notes.push_back("Die CD wird " + MsfText(layout.TotalSectors) +
+                              " lang, mehr als die 80 Minuten eines üblichen Rohlings");
+    } else if (!layout.Disc74.Fits) {
+      report_.Notes.push_back("Die CD wird " + MsfText(layout.TotalSectors) +
+                              " lang und braucht einen 80-Minuten-Rohling");
+    }
+    return layout;
+  }
+
+  const CdTextProposal* ChooseCdText() {
+    if (!request_.WithCdText) return nullptr;
+    CdTextProposal text = request_.CdText;
+    text.Tracks.resize(titles_.size());
+    const CdTextCheck check = CheckCdText(text);
+    if (!check.Fits) {
+      report_.Notes.push_back("Ohne CD-TEXT: der Text braucht " + std::to_string(check.Packs) +
+                              " Pakete, eine CD fasst " + std::to_string(detail::kMaxCdTextPacks) +
+                              "; bitte Titel kürzen");
+      return nullptr;
+    }
+    report_.Notes.insert(report_.Notes.end(), check.Changed.begin(), check.Changed.end());
+    cdText_ = detail::Latin1Proposal(text);
+    return &cdText_;
+  }
+
+  // The sheets' name of a file: relative where it lies below the folder.
+  std::string SheetName(const std::string& path) const {
+    const std::string prefix = folder_ == "/" ? folder_ : folder_ + '/';
+    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0)
+      return path.substr(prefix.size());
+    return path;
+  }
+
+  void NameFiles() {
+    for (std::size_t i = 0; i < titles_.size(); ++i) {
+      Title& title = titles_[i];
+      if (title.Copy) {
+        std::string stem = fs::path(title.Path).stem().string();
+        for (char& c : stem)
+          if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+        const std::string number = (i < 9 ? "0" : "") + std::to_string(i + 1);
+        title.CopyPath = Below("cd/" + number + " " + stem + ".wav");
+        CheckNotAnInput(title.CopyPath);
+      }
+      title.SheetName = SheetName(title.Copy ? title.CopyPath : title.Path);
+    }
+    for (const char* name : {"disc.toc", "disc.cue", "disc.m3u8"}) CheckNotAnInput(Below(name));
+  }
+
+  // The originals are never written: no output may replace one.
+  void CheckNotAnInput(const std::string& path) const {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && inputs_.count({st.st_dev, st.st_ino}) != 0) {
+      throw Failure{"Der Export würde den Titel " + Quoted(path) +
+                    " überschreiben; bitte einen anderen Ordner wählen"};
+    }
+  }
+
+  std::string Stage(const std::string& finalPath) {
+    const fs::path final(finalPath);
+    std::string temp =
+        (final.parent_path() / ("." + final.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+      throw Failure{"In den Ordner " + Quoted(final.parent_path().string()) +
+                    " kann nicht geschrieben werden: " + ErrnoText(errno)};
+    }
+    ::close(fd);
+    staged_.push_back({temp, finalPath});
+    return temp;
+  }
+
+  void WriteText(const std::string& finalPath, const std::string& text) {
+    const std::string temp = Stage(finalPath);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    for (std::size_t done = 0; error == 0 && done < text.size();) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        error = n < 0 ? errno : ENOSPC;
+      else
+        done += static_cast<std::size_t>(n);
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0)
+      throw Failure{Quoted(finalPath) + " kann nicht geschrieben werden: " + ErrnoText(error)};
+  }
+
+  void WriteSheets(const DiscLayout& layout, const CdTextProposal* text) {
+    std::vector<detail::SheetFile> files;
+    std::vector<M3uEntry> entries;
+    for (const Title& t : titles_) {
+      files.push_back({t.SheetName, CdFramesOf(t.Format)});
+      entries.push_back({t.Path, static_cast<double>(t.Format.Frames) / t.Format.Rate});
+    }
+    report_.TocPath = Below("disc.toc");
+    report_.CuePath = Below("disc.cue");
+    report_.ListPath = Below("disc.m3u8");
+    WriteText(report_.TocPath, detail::TocText(layout, files, text));
+    WriteText(report_.CuePath, detail::CueText(layout, files, text));
+    WriteText(report_.ListPath, M3uText(report_.ListPath, entries));
+  }
+
+  // False when cancelled.
+  bool WriteCopies() {
+    std::int64_t total = 0;
+    for (const Title& t : titles_)
+      if (t.Copy) total += CdFramesOf(t.Format);
+    std::int64_t before = 0;
+    for (const Title& t : titles_) {
+      if (!t.Copy) continue;
+      MakeCopyFolder();
+      const std::string temp = Stage(t.CopyPath);
+      const auto step = [&](std::int64_t done) {
+        return !progress_ ||
+               progress_(static_cast<double>(before + done) / static_cast<double>(total));
+      };
+      const detail::CopyOutcome outcome = detail::WriteCdCopy(t.Path, t.Format, temp, step);
+      if (outcome.Stopped) return false;
+      if (!outcome.Ok) throw Failure{outcome.Error};
+      if (outcome.Clipped > 0) {
+        report_.Notes.push_back("Titel " + Quoted(t.Path) + ": " + Grouped(outcome.Clipped) +
+                                " Abtastwerte über Vollaussteuerung, in der CD-Kopie begrenzt");
+      }
+      report_.Copies.push_back(t.CopyPath);
+      before += CdFramesOf(t.Format);
+    }
+    return true;
+  }
+
+  void MakeCopyFolder() {
+    if (madeCopyFolder_) return;
+    const std::string cd = Below("cd");
+    if (::mkdir(cd.c_str(), 0755) == 0) {
+      createdCopyFolder_ = true;
+    } else if (errno != EEXIST) {
+      throw Failure{"Der Ordner " + Quoted(cd) +
+                    " kann nicht angelegt werden: " + ErrnoText(errno)};
+    }
+    madeCopyFolder_ = true;
+  }
+
+  void Commit() {
+    for (std::size_t i = 0; i < staged_.size(); ++i) {
+      if (::rename(staged_[i].Temp.c_str(), staged_[i].Final.c_str()) != 0) {
+        throw Failure{Quoted(staged_[i].Final) +
+                      " kann nicht geschrieben werden: " + ErrnoText(errno)};
+      }
+      staged_[i].Temp.clear();
+    }
+    staged_.clear();
+    createdCopyFolder_ = false;
+  }
+
+  // What a failure or a cancel leaves: nothing of this export.
+  void Discard() {
+    for (const Staged& s : staged_)
+      if (!s.Temp.empty()) ::unlink(s.Temp.c_str());
+    staged_.clear();
+    if (createdCopyFolder_) ::rmdir(Below("cd").c_str());
+  }
+
+ public:
+  ExportReport& Report() { return report_; }
+
+ private:
+  const ExportRequest& request_;
+  const std::function<bool(double)>& progress_;
+  std::string folder_;
+  std::vector<Title> titles_;
+  std::set<std::pair<dev_t, ino_t>> inputs_;
+  CdTextProposal cdText_;
+  std::vector<Staged> staged_;
+  bool madeCopyFolder_ = false;
+  bool createdCopyFolder_ = false;
+  ExportReport report_;
+};
+
+}  // namespace
+
+ExportReport ExportDisc(const ExportRequest& request, const std::function<bool(double)>& progress) {
+  Exporter exporter(request, progress);
+  try {
+    return exporter.Run();
+  } catch (const Failure& failure) {
+    ExportReport report;
+    report.Error = failure.Message;
+    report.Notes = exporter.Report().Notes;
+    return report;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    ExportReport report;
+    report.Error = std::string("Export fehlgeschlagen: ") + e.what();
+    return report;
+  }
+}
+
+}  // namespace disc

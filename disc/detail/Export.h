@@ -1,0 +1,59 @@
+#pragma once
+// The parts of the export that its files share and its tests look into.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "disc/Export.h"
+#include "disc/Layout.h"
+
+namespace disc::detail {
+
+// ISO-8859-1 bytes of UTF-8 text: Latin-1 characters as they are, others by
+// their nearest Latin-1 form ("„" gives '"', "ł" gives 'l', "€" gives "EUR")
+// or '?'; control characters and bytes that form no character give '?'.
+std::string Latin1Of(std::string_view utf8);
+std::string Utf8Of(std::string_view latin1);
+// The same proposal with every text reduced to Latin-1 and back to UTF-8.
+CdTextProposal Latin1Proposal(const CdTextProposal& text);
+// Whether any performer is set: without, the sheets carry titles only.
+bool HasPerformers(const CdTextProposal& text);
+// Text packs of 12 bytes the CD-TEXT of one language takes, as a burner
+// packs it: per kind (title, performer) the disc's and every track's Latin-1
+// text, each ended by a NUL, one after the other.
+int CdTextPacks(const CdTextProposal& text);
+constexpr int kMaxCdTextPacks = 253;  // 256 less the 3 packs of size information
+
+// One title on the disc as the sheets name it: the file (relative to the
+// export folder or absolute) and its sample frames at 44,100 Hz.
+struct SheetFile {
+  std::string Name;
+  std::int64_t Frames = 0;
+};
+
+// cdrdao's TOC file; text (Latin-1, UTF-8 coded) null for no CD-TEXT.
+std::string TocText(const DiscLayout& layout, const std::vector<SheetFile>& files,
+                    const CdTextProposal* text);
+// A CUE sheet: one FILE a title, pregaps as the layout has them.
+std::string CueText(const DiscLayout& layout, const std::vector<SheetFile>& files,
+                    const CdTextProposal* text);
+// Empty when both sheets carry name; else the German reason they cannot.
+std::string SheetRefusal(std::string_view name);
+
+// Writes a CD-ready copy (44,100 Hz, 16 bits, stereo, plain PCM header) of
+// source to target, exactly CdFramesOf(format) frames long. progress gets
+// the frames written so far and returns false to stop. A failed or stopped
+// copy removes target.
+struct CopyOutcome {
+  bool Ok = false;
+  bool Stopped = false;
+  std::string Error;         // names the file that failed
+  std::int64_t Clipped = 0;  // samples beyond full scale, held at it
+};
+CopyOutcome WriteCdCopy(const std::string& source, const SourceFormat& format,
+                        const std::string& target,
+                        const std::function<bool(std::int64_t)>& progress);
+
+}  // namespace disc::detail
