@@ -214,7 +214,7 @@ CopyOutcome Failed(const std::string& target, std::string error) {
 }  // namespace
 
 CopyOutcome WriteCdCopy(const std::string& source, const SourceFormat& format,
-                        const std::string& target,
+                        const std::string& target, const std::string& shownTarget,
                         const std::function<bool(std::int64_t)>& progress) {
   const std::string title = "Titel „" + source + "“";
   if (format.Channels < 1 || format.Channels > 2) {
@@ -252,15 +252,16 @@ CopyOutcome WriteCdCopy(const std::string& source, const SourceFormat& format,
       return outcome;
     }
   }
-  if (converter.SourceFramesRead() != format.Frames)
-    return Failed(target, title + " ist kürzer geworden, seit er geprüft wurde");
-  if (written < total) {
+  if (copy.Error() == 0 && written < total) {
     block.assign(static_cast<std::size_t>(total - written) * 2, 0);
     copy.Frames(block.data(), total - written);
   }
-  if (const int error = copy.Finish(); error != 0)
-    return Failed(
-        target, "Die CD-Kopie „" + target + "“ kann nicht geschrieben werden: " + ErrnoText(error));
+  if (const int error = copy.Finish(); error != 0) {
+    return Failed(target, "Die CD-Kopie „" + shownTarget +
+                              "“ kann nicht geschrieben werden: " + ErrnoText(error));
+  }
+  if (converter.SourceFramesRead() != format.Frames)
+    return Failed(target, title + " ist kürzer geworden, seit er geprüft wurde");
   outcome.Ok = true;
   return outcome;
 }

@@ -264,7 +264,8 @@ class Exporter {
         return !progress_ ||
                progress_(static_cast<double>(before + done) / static_cast<double>(total));
       };
-      const detail::CopyOutcome outcome = detail::WriteCdCopy(t.Path, t.Format, temp, step);
+      const detail::CopyOutcome outcome =
+          detail::WriteCdCopy(t.Path, t.Format, temp, t.CopyPath, step);
       if (outcome.Stopped) return false;
       if (!outcome.Ok) throw Failure{outcome.Error};
       if (outcome.Clipped > 0) {

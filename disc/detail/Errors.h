@@ -14,6 +14,8 @@ inline std::string ErrnoText(int error) {
     case EACCES:
     case EPERM:
       return "keine Berechtigung";
+    case EFBIG:
+      return "die Datei wird zu groß für den Datenträger";
     case EROFS:
       return "der Datenträger ist schreibgeschützt";
     case ENOENT:

@@ -43,9 +43,9 @@ std::string CueText(const DiscLayout& layout, const std::vector<SheetFile>& file
 std::string SheetRefusal(std::string_view name);
 
 // Writes a CD-ready copy (44,100 Hz, 16 bits, stereo, plain PCM header) of
-// source to target, exactly CdFramesOf(format) frames long. progress gets
-// the frames written so far and returns false to stop. A failed or stopped
-// copy removes target.
+// source to target (named shownTarget in messages), exactly CdFramesOf(format) frames long.
+// progress gets the frames written so far and returns false to stop. A failed or stopped copy
+// removes target.
 struct CopyOutcome {
   bool Ok = false;
   bool Stopped = false;
@@ -53,7 +53,7 @@ struct CopyOutcome {
   std::int64_t Clipped = 0;  // samples beyond full scale, held at it
 };
 CopyOutcome WriteCdCopy(const std::string& source, const SourceFormat& format,
-                        const std::string& target,
+                        const std::string& target, const std::string& shownTarget,
                         const std::function<bool(std::int64_t)>& progress);
 
 }  // namespace disc::detail

@@ -1,0 +1,279 @@
+// The export checked with the real burner's tools: cdrdao reads the TOC and
+// the CUE sheet to the layout's tracks and the titles' samples, cueprint
+// (libcue) reads the CUE sheet's texts; bad input leaves nothing behind.
+#include "disc/Export.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "disc/ExportFixture.h"
+#include "disc/detail/Export.h"
+
+namespace disc {
+namespace {
+
+using disctest::RunTool;
+using ::testing::HasSubstr;
+
+class ExportTest : public disctest::TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    std::filesystem::create_directories(Path("out"));
+  }
+  // A CD-audio title of frames with samples of its own.
+  std::string Title(const std::string& name, std::int64_t frames, int seed) {
+    samples_[Path(name)] = disctest::Pattern(frames, seed);
+    std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
+    disctest::WriteCdWav(Path(name), samples_[Path(name)]);
+    return Path(name);
+  }
+  ExportRequest Request(const std::vector<std::string>& paths, Pause pause) {
+    ExportRequest request;
+    request.Paths = paths;
+    request.pause = pause;
+    request.Folder = Path("out");
+    request.CdText = ProposeCdText(paths, "Liste");
+    return request;
+  }
+  std::vector<std::string> OutFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(Path("out")))
+      names.push_back(e.path().lexically_relative(Path("out")).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  DiscLayout LayoutOf(const std::vector<std::string>& paths, Pause pause) const {
+    std::vector<DiscTitle> titles;
+    for (const auto& p : paths)
+      titles.push_back({TitleKind::CdAudio, CdFramesOf(*ProbeSource(p)), {}});
+    return LayOut(titles, pause);
+  }
+
+  std::map<std::string, std::vector<std::int16_t>> samples_;
+};
+
+constexpr std::int64_t k4s = 4 * 44100;
+
+// Both sheets, both pauses: cdrdao counts the layout's sectors and writes
+// the titles' samples where the layout puts them.
+TEST_F(ExportTest, SheetsDescribeTheLayoutSampleForSample) {
+  const std::vector<std::string> paths = {Title("a/01 Eins.wav", k4s + 1001, 1),
+                                          Title("a/02 Zwei.wav", k4s + 588 * 3, 2),
+                                          Title("b/Drei.wav", k4s + 7, 3)};
+  for (const Pause pause : {Pause::TwoSeconds, Pause::None}) {
+    SCOPED_TRACE(pause == Pause::None ? "keine Pause" : "2 s");
+    const ExportReport report = ExportDisc(Request(paths, pause));
+    ASSERT_TRUE(report.Ok) << report.Error;
+    EXPECT_TRUE(report.Copies.empty());
+    const DiscLayout layout = LayoutOf(paths, pause);
+    EXPECT_EQ(report.Sectors, layout.TotalSectors);
+
+    const disctest::Ran size = RunTool({"cdrdao", "toc-size", "disc.toc"}, Path("out"));
+    ASSERT_EQ(size.Status, 0) << size.Out;
+    EXPECT_THAT(size.Out, HasSubstr("\n" + std::to_string(layout.TotalSectors - 150) + "\n"));
+    const disctest::Ran test = RunTool({"cdrdao", "read-test", "disc.toc"}, Path("out"));
+    EXPECT_EQ(test.Status, 0) << test.Out;
+
+    // Tracks where the layout has them; the CUE sheet too where it can be exact.
+    const disctest::Ran toc = RunTool({"cdrdao", "show-toc", "disc.toc"}, Path("out"));
+    const auto tracks = disctest::ShownToc(toc.Out);
+    ASSERT_EQ(tracks.size(), 3u) << toc.Out;
+    for (std::size_t t = 0; t < 3; ++t) {
+      EXPECT_EQ(tracks[t].Start, layout.Tracks[t].Start - 150) << t;
+      EXPECT_EQ(tracks[t].Pregap, layout.Tracks[t].Pregap) << t;
+    }
+    const disctest::Ran cue = RunTool({"cdrdao", "show-toc", "disc.cue"}, Path("out"));
+    ASSERT_EQ(cue.Status, 0) << cue.Out;
+    if (pause == Pause::TwoSeconds) {
+      const auto cueTracks = disctest::ShownToc(cue.Out);
+      ASSERT_EQ(cueTracks.size(), 3u) << cue.Out;
+      for (std::size_t t = 0; t < 3; ++t) EXPECT_EQ(cueTracks[t].Start, tracks[t].Start) << t;
+    }
+
+    // The samples cdrdao writes: each title's, then what the layout puts after it.
+    std::vector<std::int16_t> expected;
+    for (std::size_t t = 0; t < 3; ++t) {
+      if (pause == Pause::TwoSeconds && t > 0) expected.resize(expected.size() + 150 * 588 * 2);
+      const auto& s = samples_[paths[t]];
+      expected.insert(expected.end(), s.begin(), s.end());
+      if (pause == Pause::TwoSeconds || t == 2)
+        expected.resize(expected.size() + static_cast<std::size_t>(layout.Tracks[t].Padding) * 2);
+    }
+    const auto shown = disctest::ShownData(Path("out"), "disc.toc");
+    EXPECT_EQ(shown.size(), static_cast<std::size_t>(layout.TotalSectors - 150) * 588 * 2);
+    EXPECT_TRUE(shown == expected);
+  }
+  const std::string list = Load("out/disc.m3u8");
+  EXPECT_THAT(list, HasSubstr(paths[0] + "\n"));
+  EXPECT_EQ(OutFiles(), (std::vector<std::string>{"disc.cue", "disc.m3u8", "disc.toc"}));
+}
+
+TEST_F(ExportTest, CdTextReadsBackAsWrittenAndLatin1Only) {
+  const std::vector<std::string> paths = {Title("Walzer.wav", k4s, 1), Title("Polka.wav", k4s, 2)};
+  ExportRequest request = Request(paths, Pause::TwoSeconds);
+  request.CdText = {{"Tänze für Ölgötzen", "Kapelle Süd"},
+                    {{"Walzer in Á-Dur \\ 1", "Anna"}, {"Łódź „Polka“ – 2 €", "Bob"}}};
+  const ExportReport report = ExportDisc(request);
+  ASSERT_TRUE(report.Ok) << report.Error;
+  ASSERT_EQ(report.Notes.size(), 1u);
+  EXPECT_EQ(report.Notes[0],
+            "CD-TEXT von Track 2: „Łódź „Polka“ – 2 €“ wird zu „Lódz \"Polka\" - 2 EUR“ (nur "
+            "Latin-1)");
+
+  // cdrdao's own reading of the TOC's CD-TEXT, in Latin-1 bytes.
+  const disctest::Ran cddb = RunTool({"toc2cddb", "disc.toc"}, Path("out"));
+  ASSERT_EQ(cddb.Status, 0) << cddb.Out;
+  EXPECT_THAT(cddb.Out,
+              HasSubstr(detail::Latin1Of("DTITLE=Kapelle Süd / Tänze für Ölgötzen") + "\n"));
+  EXPECT_THAT(cddb.Out, HasSubstr(detail::Latin1Of("TTITLE0=Walzer in Á-Dur \\ 1") + "\n"));
+  EXPECT_THAT(cddb.Out, HasSubstr(detail::Latin1Of("TTITLE1=Lódz \"Polka\" - 2 EUR") + "\n"));
+
+  // libcue's reading of the CUE sheet (UTF-8, Latin-1 characters only).
+  const disctest::Ran cue =
+      RunTool({"cueprint", "-d", "%P|%T\\n", "-t", "%n|%p|%t\\n", "disc.cue"}, Path("out"));
+  ASSERT_EQ(cue.Status, 0) << cue.Out;
+  EXPECT_EQ(cue.Out,
+            "Kapelle Süd|Tänze für Ölgötzen\n"
+            "1|Anna|Walzer in Á-Dur \\ 1\n"
+            "2|Bob|Lódz 'Polka' - 2 EUR\n");
+}
+
+TEST_F(ExportTest, CdTextPastItsPacksIsLeftOutWithANote) {
+  const std::vector<std::string> paths = {Title("a.wav", k4s, 1), Title("b.wav", k4s, 2)};
+  ExportRequest request = Request(paths, Pause::TwoSeconds);
+  request.CdText.Tracks[0].Title = std::string(1600, 'x');
+  request.CdText.Tracks[1].Title = std::string(1600, 'y');
+  const ExportReport report = ExportDisc(request);
+  ASSERT_TRUE(report.Ok) << report.Error;
+  EXPECT_THAT(report.Notes, testing::ElementsAre(HasSubstr("Ohne CD-TEXT: der Text braucht 268")));
+  EXPECT_THAT(Load("out/disc.toc"), testing::Not(HasSubstr("CD_TEXT")));
+  EXPECT_THAT(Load("out/disc.cue"), testing::Not(HasSubstr("TITLE")));
+  EXPECT_EQ(RunTool({"cdrdao", "show-toc", "disc.toc"}, Path("out")).Status, 0);
+}
+
+// Names a sheet has to quote: read back by cdrdao (which opens them) and
+// by libcue unchanged; paths outside the folder stay absolute.
+TEST_F(ExportTest, AwkwardNamesRoundTripOrAreRefused) {
+  const std::vector<std::string> paths = {Title("out/sub/Back\\slash Ä ö.wav", k4s, 1),
+                                          Title("weit weg/  zwei  Leer.WAV", k4s, 2)};
+  const ExportReport report = ExportDisc(Request(paths, Pause::None));
+  ASSERT_TRUE(report.Ok) << report.Error;
+  EXPECT_THAT(Load("out/disc.toc"), HasSubstr("FILE \"sub/Back\\134slash Ä ö.wav\" 0 "));
+  EXPECT_THAT(Load("out/disc.toc"), HasSubstr("FILE \"" + paths[1] + "\" 0 "));
+  for (const char* sheet : {"disc.toc", "disc.cue"}) {
+    const disctest::Ran shown = RunTool({"cdrdao", "toc-size", sheet}, Path("out"));
+    EXPECT_EQ(shown.Status, 0) << sheet << shown.Out;
+  }
+  const disctest::Ran cue = RunTool({"cueprint", "-d", "", "-t", "%f\\n", "disc.cue"}, Path("out"));
+  EXPECT_EQ(cue.Out, "sub/Back\\slash Ä ö.wav\n" + paths[1] + "\n");
+
+  const std::string quoted = Title("Der \"Hit\".wav", k4s, 3);
+  const ExportReport refused = ExportDisc(Request({paths[0], quoted}, Pause::None));
+  EXPECT_FALSE(refused.Ok);
+  EXPECT_EQ(refused.Error, "Titel „" + quoted +
+                               "“ kann nicht exportiert werden: ein CUE-Sheet kann kein "
+                               "Anführungszeichen (\") im Dateinamen tragen");
+}
+
+// A 3-second track: cdrdao's read test fails on it, so the export refuses.
+TEST_F(ExportTest, TrackUnderFourSecondsIsRefused) {
+  const std::vector<std::string> paths = {Title("long.wav", k4s, 1),
+                                          Title("short.wav", 3 * 44100, 2)};
+  const ExportReport report = ExportDisc(Request(paths, Pause::TwoSeconds));
+  EXPECT_FALSE(report.Ok);
+  EXPECT_EQ(report.Error, "Eine CD erlaubt keinen Track unter 4 Sekunden; zu kurz: „" + paths[1] +
+                              "“ (00:03:00)");
+  EXPECT_TRUE(OutFiles().empty());
+
+  const DiscLayout layout = LayoutOf(paths, Pause::TwoSeconds);
+  Store("out/short.toc",
+        detail::TocText(layout, {{paths[0], k4s}, {paths[1], 3 * 44100}}, nullptr));
+  const disctest::Ran test = RunTool({"cdrdao", "read-test", "short.toc"}, Path("out"));
+  EXPECT_NE(test.Status, 0) << test.Out;
+}
+
+// Whatever goes wrong, the folder keeps nothing of the export and a file
+// of an earlier one stays as it was.
+TEST_F(ExportTest, BadInputLeavesNothingBehind) {
+  const std::string good = Title("good.wav", k4s, 1);
+  const std::string gone = Title("gone.wav", k4s, 2);
+  const std::string rate48 = Path("48k.wav");
+  disctest::WriteSound(rate48, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2,
+                       disctest::Sine(48000, 5 * 48000, 2, 1000, 0.5));
+  Store("out/disc.toc", "earlier");
+  std::filesystem::remove(gone);
+  struct Case {
+    const char* what;
+    ExportRequest request;
+    std::string error;
+  };
+  ExportRequest changed = Request({good, rate48}, Pause::None);
+  changed.Frames = {k4s, 5 * 48000};
+  ExportRequest noFolder = Request({good}, Pause::None);
+  noFolder.Folder = Path("nirgends");
+  const std::vector<Case> cases = {
+      {"vanished", Request({good, gone}, Pause::None),
+       "Titel „" + gone +
+           "“ ist nicht mehr da (nicht gefunden); er wurde gelöscht oder verschoben, seit er in "
+           "die Liste kam"},
+      {"changed", changed,
+       "Titel „" + rate48 +
+           "“ hat sich geändert, seit er in die Liste kam (jetzt 00:05:00 lang "
+           "statt 00:05:33)"},
+      {"no folder", noFolder, "Der Exportordner „" + Path("nirgends") + "“ existiert nicht"},
+      {"not a sound", Request({good, Path("out/disc.toc")}, Pause::None),
+       "Titel „" + Path("out/disc.toc") + "“ lässt sich nicht als Audiodatei lesen"},
+  };
+  for (const Case& c : cases) {
+    const ExportReport report = ExportDisc(c.request);
+    EXPECT_FALSE(report.Ok) << c.what;
+    EXPECT_EQ(report.Error, c.error) << c.what;
+    EXPECT_EQ(OutFiles(), std::vector<std::string>{"disc.toc"}) << c.what;
+    EXPECT_EQ(Load("out/disc.toc"), "earlier");
+  }
+
+  // A folder that fills up while the copy is written (a file size limit
+  // stands in for the full disk).
+  const std::string before = Load("48k.wav");
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 300000;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const ExportReport full = ExportDisc(Request({good, rate48}, Pause::None));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(full.Ok);
+  EXPECT_THAT(full.Error, HasSubstr("Die CD-Kopie „" + Path("out/cd/02 48k.wav") +
+                                    "“ kann nicht geschrieben werden: "));
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"disc.toc"});
+  EXPECT_EQ(Load("48k.wav"), before);
+
+  // Cancelled halfway through the copy.
+  int calls = 0;
+  const ExportReport cancelled =
+      ExportDisc(Request({good, rate48}, Pause::None), [&](double) { return ++calls < 3; });
+  EXPECT_TRUE(cancelled.Cancelled);
+  EXPECT_FALSE(cancelled.Ok);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"disc.toc"});
+  EXPECT_EQ(Load("out/disc.toc"), "earlier");
+}
+
+TEST_F(ExportTest, RefusesToOverwriteATitle) {
+  const std::string inside = Title("out/disc.m3u8", k4s, 1);  // a WAV file by any other name
+  const ExportReport report = ExportDisc(Request({inside}, Pause::None));
+  EXPECT_FALSE(report.Ok);
+  EXPECT_EQ(report.Error, "Der Export würde den Titel „" + inside +
+                              "“ überschreiben; bitte einen anderen Ordner wählen");
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"disc.m3u8"});
+}
+
+}  // namespace
+}  // namespace disc
