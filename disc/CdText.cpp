@@ -1,6 +1,7 @@
 // CD-TEXT: proposed from the titles' tags, reduced to Latin-1 and counted in
 // packs as a burner writes them.
-#include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/tag.h>
 #include <taglib/wavfile.h>
 
@@ -172,10 +173,20 @@ struct Tags {
 
 Tags TagsOf(const std::string& path) {
   TagLib::RIFF::WAV::File file(path.c_str(), false);
-  if (!file.isValid() || file.tag() == nullptr) return {};
-  const TagLib::Tag& tag = *file.tag();
-  const auto text = [](const TagLib::String& s) { return s.stripWhiteSpace().to8Bit(true); };
-  return {text(tag.title()), text(tag.artist()), text(tag.album())};
+  if (!file.isValid()) return {};
+  // tag() gives the ID3v2 tag alone (TagLib 1.x): each field from the ID3v2
+  // tag where it has it, else from RIFF INFO.
+  const TagLib::Tag* id3 = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
+  const TagLib::Tag* info = file.hasInfoTag() ? file.InfoTag() : nullptr;
+  const auto field = [&](TagLib::String (TagLib::Tag::*get)() const) {
+    for (const TagLib::Tag* tag : {id3, info}) {
+      if (tag == nullptr) continue;
+      const TagLib::String value = (tag->*get)().stripWhiteSpace();
+      if (!value.isEmpty()) return value.to8Bit(true);
+    }
+    return std::string();
+  };
+  return {field(&TagLib::Tag::title), field(&TagLib::Tag::artist), field(&TagLib::Tag::album)};
 }
 
 // "03 Walzer" and "03 - Walzer" give "Walzer"; "1999" stays.
