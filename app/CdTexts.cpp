@@ -50,6 +50,10 @@ QString InfoLine(const TitleInfo& info) {
     case TitleInfo::Reading::Pending:
       return "…";
     case TitleInfo::Reading::Refused:
+      if (info.ExportOnly) {
+        return QString::fromStdString(info.Reason) + '\n' + MinutesText(SecondsUp(info.CdFrames)) +
+               ", " + QString::fromStdString(info.Conversion);
+      }
       return QString::fromStdString(info.Reason);
     case TitleInfo::Reading::Known:
       break;
@@ -61,7 +65,8 @@ QString InfoLine(const TitleInfo& info) {
 
 // The info line already says what is wrong with the file itself.
 bool SaidByTheInfoLine(disc::Problem problem) {
-  return problem == disc::Problem::NotCdAudio || problem == disc::Problem::NotAWave;
+  return problem == disc::Problem::NotCdAudio || problem == disc::Problem::NotAWave ||
+         problem == disc::Problem::ExportOnly;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 
+#include "app/DiscCommands.h"
 #include "app/PlaylistInfo.h"
 #include "app/QelMMP2.h"
 #include "disc/FileCheck.h"
@@ -102,6 +103,8 @@ void PlaylistCommands::MakeMenu() {
     action->setCheckable(true);
     pauses->addAction(action);
   }
+  menu_->addSeparator();
+  disc_ = new DiscCommands(form_, menu_, this);
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list, &QWidget::customContextMenuRequested, this,
           [this, list](const QPoint& at) { menu_->popup(list->viewport()->mapToGlobal(at)); });

@@ -21,6 +21,8 @@ class TForm1;
 
 namespace sonelka {
 
+class DiscCommands;
+
 class PlaylistCommands : public QObject {
   Q_OBJECT
 
@@ -48,6 +50,8 @@ class PlaylistCommands : public QObject {
   // Requests whose files are not all added yet (tests wait on it).
   int Pending() const { return pending_; }
   QMenu* Menu() const { return menu_; }
+  // Export for burners and burning (a child of this).
+  DiscCommands& Disc() const { return *disc_; }
 
  private:
   struct Gathered {
@@ -67,6 +71,7 @@ class PlaylistCommands : public QObject {
   QMenu* menu_ = nullptr;  // owned by the form's playlist
   QAction* pauseTwo_ = nullptr;
   QAction* pauseNone_ = nullptr;
+  DiscCommands* disc_ = nullptr;
   QString lastListFolder_;
   std::deque<QString> toAdd_;  // main thread; readable titles not added yet
   int pending_ = 0;            // main thread

@@ -150,7 +150,7 @@ void PlaylistInfo::LayOutNow() {
     found->second.Track = titles.size();
     const TitleInfo& info = found->second.Info;
     if (info.State == TitleInfo::Reading::Pending) ++total.Pending;
-    if (info.State == TitleInfo::Reading::Refused) ++total.Refused;
+    if (info.State == TitleInfo::Reading::Refused && !info.ExportOnly) ++total.Refused;
     titles.push_back(DiscTitleOf(info));
   }
   // Lengths come from the reader, far below the layout's bound.

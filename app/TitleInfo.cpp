@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "disc/Export.h"
 #include "platform/Exception.h"
 #include "wave/DXWaveUtils.h"
 
@@ -22,6 +23,19 @@ std::int64_t CeilDiv(std::int64_t dividend, std::int64_t divisor) {
   return (dividend + divisor - 1) / divisor;
 }
 
+// The player's verdict stands; the export may still convert the file. A
+// file the export would take as CD audio stays refused: its copy would be
+// the very file the player refused.
+TitleInfo AskTheExport(const std::string& path, TitleInfo refused) {
+  const std::optional<disc::SourceFormat> format = disc::ProbeSource(path);
+  if (!format || format->CdAudio || format->Rate == 0) return refused;
+  refused.ExportOnly = true;
+  refused.Frames = disc::CdFramesOf(*format);
+  refused.CdFrames = CeilDiv(refused.Frames, disc::kFramesPerSector);
+  refused.Conversion = disc::ConversionText(*format);
+  return refused;
+}
+
 }  // namespace
 
 bool IsCdAudio(const TitleInfo& info) {
@@ -34,6 +48,7 @@ disc::DiscTitle DiscTitleOf(const TitleInfo& info) {
     case TitleInfo::Reading::Pending:
       return {};
     case TitleInfo::Reading::Refused:
+      if (info.ExportOnly) return {disc::TitleKind::ExportOnly, info.Frames, {}};
       return {disc::TitleKind::NotAWave, 0, info.Reason};
     case TitleInfo::Reading::Known:
       break;
@@ -68,15 +83,17 @@ TitleInfo ReadTitleInfo(const std::string& path) noexcept {
   try {
     TWaveFile wave;
     if (!WaveOpen(std::make_unique<platform::TFileStream>(path), wave)) {
-      return Refused(kNotAWaveText);
+      return AskTheExport(path, Refused(kNotAWaveText));
     }
-    return TitleInfoOf(wave);
+    TitleInfo info = TitleInfoOf(wave);
+    if (info.State == TitleInfo::Reading::Refused) return AskTheExport(path, std::move(info));
+    return info;
   } catch (const EInOutError& e) {
     return Refused(e.Message());  // it cannot be opened: say why
   } catch (...) {
     // A broken format header ("Division durch Null") or no memory left.
     try {
-      return Refused(kNotAWaveText);
+      return AskTheExport(path, Refused(kNotAWaveText));
     } catch (...) {
       TitleInfo refused;  // no memory even for the reason: refused all the same
       refused.State = TitleInfo::Reading::Refused;

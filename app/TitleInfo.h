@@ -31,6 +31,11 @@ struct TitleInfo {
   std::int64_t Frames = 0;
   // Why the title was refused, in the window's language.
   std::string Reason;
+  // Refused titles the export can convert all the same (24-bit, float,
+  // extensible headers): their CdFrames and Frames are those of the
+  // converted copy, and Conversion says so (disc::ConversionText).
+  bool ExportOnly = false;
+  std::string Conversion;
 };
 
 bool IsCdAudio(const TitleInfo& info);
@@ -44,7 +49,8 @@ disc::DiscTitle DiscTitleOf(const TitleInfo& info);
 TitleInfo TitleInfoOf(const TWaveFile& wave);
 
 // Reads the header of the file at path; never raises. Any thread: each call
-// uses a wave record of its own.
+// uses a wave record of its own. A file the reader refuses is asked of the
+// export's reader too (ExportOnly).
 TitleInfo ReadTitleInfo(const std::string& path) noexcept;
 
 // The German reason for a file the reader refuses.

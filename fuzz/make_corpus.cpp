@@ -113,6 +113,24 @@ void M3uSeeds(const fs::path& folder) {
   for (const auto& [name, bytes] : seeds) Write(folder, name, bytes);
 }
 
+void CdrdaoSeeds(const fs::path& folder) {
+  const std::pair<const char*, std::string> seeds[] = {
+      {"scanbus", std::string("\x01") +
+                      "Cdrdao version 1.2.4 - (C) Andreas Mueller <andreas@daneb.de>\n"
+                      "/dev/sr0 : HL-DT-ST, DVD-RAM GH22NS50, TN01\nATA:1,0,0 : A , B,C, D\n"},
+      {"write", std::string("\x03") +
+                    "Starting write at speed 8...\nWriting track 01 (mode AUDIO/AUDIO )...\n"
+                    "Wrote 1 of 20 MB (Buffers 100%  99%).\rWrote 2 of 20 MB (Buffer 98%).\r"
+                    "Writing track 02 (mode AUDIO/AUDIO )...\r\nWrote 20 of 20 MB.\r\n"
+                    "Wrote 123 blocks. Buffer fill min 95%/max 100%.\nERROR: no medium"},
+  };
+  for (const auto& [name, text] : seeds) {
+    Bytes bytes;
+    Append(bytes, text);
+    Write(folder, name, bytes);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,8 +142,10 @@ int main(int argc, char** argv) {
   fs::create_directories(root / "wave_reader_fuzzer");
   fs::create_directories(root / "ini_fuzzer");
   fs::create_directories(root / "m3u_reader_fuzzer");
+  fs::create_directories(root / "cdrdao_output_fuzzer");
   WaveSeeds(root / "wave_reader_fuzzer");
   IniSeeds(root / "ini_fuzzer");
   M3uSeeds(root / "m3u_reader_fuzzer");
+  CdrdaoSeeds(root / "cdrdao_output_fuzzer");
   return 0;
 }

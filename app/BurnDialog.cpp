@@ -1,0 +1,401 @@
+#include "app/BurnDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/CdrdaoRun.h"
+#include "app/ExportDialog.h"
+#include "burn/CdrdaoOutput.h"
+#include "platform/MessageHook.h"
+
+namespace sonelka {
+
+namespace {
+
+constexpr int kPermille = 1000;
+
+QStringList Arguments(const burn::Command& command) {
+  QStringList arguments;
+  for (const std::string& argument : command.Arguments)
+    arguments << QFile::decodeName(argument.c_str());
+  return arguments;
+}
+
+QString Encoded(const std::string& path) { return QFile::decodeName(path.c_str()); }
+
+QString MissingText() {
+  return "Zum Brennen wird cdrdao gebraucht (Debian-Paket „cdrdao“) oder eines der Programme "
+         "K3b, Brasero oder Xfburn (Pakete „k3b“, „brasero“, „xfburn“). Keines davon ist "
+         "installiert.";
+}
+
+}  // namespace
+
+std::vector<std::string> ExportedFiles(const std::vector<std::string>& paths,
+                                       const disc::ExportReport& report) {
+  std::vector<std::string> files;
+  std::size_t copy = 0;
+  for (const std::string& path : paths) {
+    const auto format = disc::ProbeSource(path);
+    if (format && format->CdAudio) {
+      files.push_back(path);
+    } else if (copy < report.Copies.size()) {
+      files.push_back(report.Copies[copy++]);
+    }
+  }
+  return files;
+}
+
+BurnDialog::BurnDialog(DiscList list, QWidget* parent) : QDialog(parent), list_(std::move(list)) {
+  pool_.setMaxThreadCount(1);
+  setWindowTitle("Brennen");
+  run_ = new CdrdaoRun(this);
+  connect(run_, &CdrdaoRun::Line, this,
+          [this](const QString& line) { Log->appendPlainText(line); });
+  connect(run_, &CdrdaoRun::Progressed, this,
+          [this](double fraction, double left) { Progressed(fraction, left); });
+  connect(run_, &CdrdaoRun::Ended, this, [this](const CdrdaoRun::Outcome& outcome) {
+    RunEnded(outcome.Ok, outcome.Cancelled, outcome.Why, outcome.Tail);
+  });
+  BuildControls();
+  cdrdao_ = QStandardPaths::findExecutable("cdrdao");
+  if (cdrdao_.isEmpty()) {
+    OfferFallback();
+  } else {
+    Scan(cdrdao_);
+  }
+}
+
+BurnDialog::~BurnDialog() {
+  stop_ = true;
+  pool_.clear();
+  pool_.waitForDone();
+  if (scan_.state() != QProcess::NotRunning) {
+    scan_.kill();
+    scan_.waitForFinished(-1);
+  }
+  delete run_;  // ends cdrdao before its folder goes
+  run_ = nullptr;
+  ClearFolder();
+}
+
+void BurnDialog::BuildControls() {
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+  Drives = new QComboBox(this);
+  Drives->setEditable(true);  // a drive cdrdao does not list can be named
+  Drives->lineEdit()->setPlaceholderText("/dev/sr0");
+  Drives->setMinimumContentsLength(32);
+  form->addRow("Brenner:", Drives);
+  CdText = new QCheckBox("CD-TEXT aus den Angaben der Titel", this);
+  CdText->setChecked(true);
+  form->addRow(QString(), CdText);
+  layout->addLayout(form);
+  Status = new QLabel(this);
+  Status->setWordWrap(true);
+  Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(Status);
+  Progress = new QProgressBar(this);
+  Progress->setRange(0, kPermille);
+  Progress->setValue(0);
+  Progress->setFormat(QString());
+  layout->addWidget(Progress);
+  LogToggle = new QToolButton(this);
+  LogToggle->setText("Protokoll");
+  LogToggle->setCheckable(true);
+  LogToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  LogToggle->setArrowType(Qt::RightArrow);
+  LogToggle->setAutoRaise(true);
+  layout->addWidget(LogToggle);
+  Log = new QPlainTextEdit(this);
+  Log->setReadOnly(true);
+  Log->setMaximumBlockCount(5000);
+  Log->setVisible(false);
+  layout->addWidget(Log, 1);
+  connect(LogToggle, &QToolButton::toggled, this, [this](bool open) {
+    LogToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    Log->setVisible(open);
+    adjustSize();
+  });
+  auto* buttons = new QDialogButtonBox(this);
+  SimulateButton = buttons->addButton("Simulieren", QDialogButtonBox::ActionRole);
+  BurnButton = buttons->addButton("Brennen", QDialogButtonBox::ActionRole);
+  HandOverButton = buttons->addButton("Übergeben", QDialogButtonBox::ActionRole);
+  CloseButton = buttons->addButton("Schließen", QDialogButtonBox::RejectRole);
+  HandOverButton->setVisible(false);
+  connect(SimulateButton, &QPushButton::clicked, this, [this] { StartRun(burn::Mode::Simulate); });
+  connect(BurnButton, &QPushButton::clicked, this, [this] { StartRun(burn::Mode::Write); });
+  connect(HandOverButton, &QPushButton::clicked, this, [this] { HandOver(); });
+  connect(CloseButton, &QPushButton::clicked, this, &BurnDialog::reject);
+  connect(Drives, &QComboBox::currentTextChanged, this, [this] { SetStage(stage_); });
+  layout->addWidget(buttons);
+  setMinimumWidth(520);
+}
+
+void BurnDialog::SetStage(Stage stage) {
+  stage_ = stage;
+  const bool ready = stage == Stage::Ready;
+  const bool cdrdao = !cdrdao_.isEmpty();
+  const bool drive = !Drives->currentText().trimmed().isEmpty();
+  SimulateButton->setEnabled(ready && cdrdao && drive);
+  BurnButton->setEnabled(ready && cdrdao && drive);
+  HandOverButton->setEnabled(ready && fallback_.has_value());
+  Drives->setEnabled(ready && cdrdao);
+  CdText->setEnabled(ready);
+  const bool busy = stage == Stage::Exporting || stage == Stage::Writing;
+  CloseButton->setText(busy ? "Abbrechen" : "Schließen");
+  CloseButton->setEnabled(true);
+}
+
+void BurnDialog::Scan(const QString& cdrdao) {
+  SetStage(Stage::Scanning);
+  Status->setText("cdrdao sucht die Brenner…");
+  scan_.setProcessChannelMode(QProcess::MergedChannels);
+  connect(&scan_, &QProcess::finished, this, [this] { Scanned(); });
+  connect(&scan_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) Scanned();
+  });
+  const burn::Command command = burn::ScanbusCommand();
+  scan_.start(cdrdao, Arguments(command), QIODevice::ReadOnly);
+}
+
+void BurnDialog::Scanned() {
+  const std::vector<burn::Drive> drives = burn::ParseDrives(scan_.readAll().toStdString());
+  Drives->clear();
+  for (const burn::Drive& drive : drives)
+    Drives->addItem(QString::fromStdString(burn::DriveLabel(drive)), Encoded(drive.Device));
+  Status->setText(drives.empty() ? "cdrdao findet keinen Brenner. Das Gerät kann oben "
+                                   "eingetragen werden, etwa /dev/sr0."
+                                 : "Bereit. „Simulieren“ prüft alles, ohne zu brennen.");
+  SetStage(Stage::Ready);
+}
+
+void BurnDialog::OfferFallback() {
+  Drives->setEnabled(false);
+  for (const burn::Fallback& fallback : burn::Fallbacks()) {
+    const QString path = QStandardPaths::findExecutable(QString::fromStdString(fallback.Program));
+    if (path.isEmpty()) continue;
+    fallback_ = fallback;
+    fallbackPath_ = path;
+    break;
+  }
+  SimulateButton->setVisible(false);
+  BurnButton->setVisible(false);
+  if (!fallback_) {
+    Status->setText(MissingText());
+    SetStage(Stage::Ready);
+    return;
+  }
+  const QString name = QString::fromStdString(fallback_->Name);
+  Status->setText(QString("cdrdao ist nicht installiert (Debian-Paket „cdrdao“). Die CD kann "
+                          "stattdessen mit %1 gebrannt werden: die Titel werden dafür "
+                          "exportiert und %1 mit ihnen in dieser Reihenfolge gestartet.")
+                      .arg(name));
+  HandOverButton->setText("An " + name + " übergeben");
+  HandOverButton->setVisible(true);
+  SetStage(Stage::Ready);
+}
+
+void BurnDialog::Export(std::function<void(disc::ExportReport, std::vector<std::string>)> done) {
+  Progress->setValue(0);
+  Progress->setFormat("Die CD wird vorbereitet… %p %");
+  disc::ExportRequest request;
+  request.Paths = list_.Paths;
+  request.pause = list_.Pause;
+  request.Folder = QFile::encodeName(folder_->path()).toStdString();
+  request.WithCdText = CdText->isChecked();
+  request.Frames = list_.Frames;
+  stop_ = false;
+  pool_.start([this, request = std::move(request), done = std::move(done)]() mutable {
+    // Nothing may leave a pool thread; the destructor waits for this task.
+    try {
+      request.CdText = disc::ProposeCdText(request.Paths, "");
+    } catch (...) {
+      request.WithCdText = false;
+    }
+    const auto progress = [this](double fraction) {
+      const int permille = static_cast<int>(fraction * kPermille);
+      QMetaObject::invokeMethod(
+          Progress, [bar = Progress, permille] { bar->setValue(permille); }, Qt::QueuedConnection);
+      return !stop_.load();
+    };
+    disc::ExportReport report = ExportSafely(request, progress);
+    std::vector<std::string> files;
+    try {
+      if (report.Ok) files = ExportedFiles(request.Paths, report);
+    } catch (...) {
+      report.Ok = false;
+      report.Error = "Die exportierten Dateien können nicht zusammengestellt werden.";
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [done = std::move(done), report = std::move(report), files = std::move(files)] {
+          done(report, files);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void BurnDialog::StartRun(burn::Mode mode) {
+  if (stage_ != Stage::Ready || cdrdao_.isEmpty()) return;
+  mode_ = mode;
+  folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/sonelka-brennen-XXXXXX");
+  if (!folder_->isValid()) {
+    Status->setText("Kein temporärer Ordner: " + folder_->errorString());
+    folder_.reset();
+    return;
+  }
+  runFolder_ = folder_->path();
+  Log->clear();
+  SetStage(Stage::Exporting);
+  Status->setText("Die CD wird vorbereitet…");
+  Export([this](const disc::ExportReport& report, const std::vector<std::string>&) {
+    Exported(report);
+  });
+}
+
+void BurnDialog::Exported(const disc::ExportReport& report) {
+  if (!report.Ok) {
+    RunEnded(false, report.Cancelled || stop_, QString::fromStdString(report.Error), {});
+    return;
+  }
+  for (const std::string& note : report.Notes) Log->appendPlainText(QString::fromStdString(note));
+  const QVariant device = Drives->currentData();
+  const QString chosen = Drives->currentIndex() >= 0 &&
+                                 Drives->itemText(Drives->currentIndex()) == Drives->currentText()
+                             ? device.toString()
+                             : Drives->currentText().trimmed();
+  burn::Command command;
+  try {
+    command = burn::CdrdaoCommand(mode_, QFile::encodeName(chosen).toStdString(), report.TocPath);
+  } catch (const std::exception& e) {
+    RunEnded(false, false, QString::fromLocal8Bit(e.what()), {});
+    return;
+  }
+  SetStage(Stage::Writing);
+  Progress->setValue(0);
+  Progress->setFormat("%p %");
+  Status->setText(mode_ == burn::Mode::Simulate ? "cdrdao simuliert das Brennen…"
+                                                : "cdrdao brennt die CD…");
+  Log->appendPlainText("cdrdao " + Arguments(command).join(' '));
+  run_->Start(cdrdao_, Arguments(command), folder_->path());
+}
+
+void BurnDialog::Progressed(double fraction, double secondsLeft) {
+  Progress->setValue(static_cast<int>(fraction * kPermille));
+  const QString left = secondsLeft < 0
+                           ? QString("Restzeit wird ermittelt…")
+                           : "noch " + QString::fromStdString(burn::ClockText(secondsLeft));
+  Progress->setFormat("%p % – " + left);
+}
+
+void BurnDialog::RunEnded(bool ok, bool cancelled, const QString& why, const QStringList& tail) {
+  ClearFolder();
+  SetStage(Stage::Ready);
+  if (cancelled) {
+    Progress->setFormat(QString());
+    Status->setText("Abgebrochen.");
+    return;
+  }
+  if (ok) {
+    Progress->setValue(kPermille);
+    Progress->setFormat("%p %");
+    const QString done = mode_ == burn::Mode::Simulate
+                             ? "Die Simulation ist gelungen: die CD kann gebrannt werden."
+                             : "Die CD ist gebrannt.";
+    Status->setText(done);
+    platform::ShowMessage(done.toStdString());
+    return;
+  }
+  QString text = (mode_ == burn::Mode::Simulate ? "Die Simulation ist fehlgeschlagen. "
+                                                : "Das Brennen ist fehlgeschlagen. ") +
+                 why;
+  if (!tail.isEmpty()) text += "\n\ncdrdao meldete zuletzt:\n" + tail.join('\n');
+  Status->setText(text);
+  platform::ShowMessage(text.toStdString());
+}
+
+void BurnDialog::HandOver() {
+  if (stage_ != Stage::Ready || !fallback_) return;
+  // Kept: the burning program reads the files after this dialog is gone.
+  folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/sonelka-cd-XXXXXX");
+  if (!folder_->isValid()) {
+    Status->setText("Kein Ordner für den Export: " + folder_->errorString());
+    folder_.reset();
+    return;
+  }
+  folder_->setAutoRemove(false);
+  runFolder_ = folder_->path();
+  SetStage(Stage::HandingOver);
+  Status->setText("Die CD wird vorbereitet…");
+  Export([this](const disc::ExportReport& report, const std::vector<std::string>& files) {
+    HandedOver(report, files);
+  });
+}
+
+void BurnDialog::HandedOver(const disc::ExportReport& report,
+                            const std::vector<std::string>& files) {
+  const QString name = QString::fromStdString(fallback_->Name);
+  const QString folder = folder_->path();
+  SetStage(Stage::Ready);
+  if (!report.Ok) {
+    folder_->setAutoRemove(true);  // nothing of use in it
+    folder_.reset();
+    const QString text = QString::fromStdString(report.Error);
+    Status->setText(text);
+    if (!report.Cancelled) platform::ShowMessage(text.toStdString());
+    return;
+  }
+  folder_.reset();
+  Progress->setValue(kPermille);
+  Progress->setFormat(QString());
+  const burn::Command command = burn::FallbackCommand(*fallback_, files);
+  if (!QProcess::startDetached(fallbackPath_, Arguments(command), folder)) {
+    const QString text = name + " kann nicht gestartet werden.";
+    Status->setText(text);
+    platform::ShowMessage(text.toStdString());
+    return;
+  }
+  Status->setText(QString("%1 ist gestartet, mit den %2 Titeln der Liste. Die exportierten "
+                          "Dateien liegen in %3.")
+                      .arg(name)
+                      .arg(files.size())
+                      .arg(folder));
+}
+
+void BurnDialog::ClearFolder() {
+  folder_.reset();  // removes it with all it holds, unless it was handed over
+}
+
+void BurnDialog::reject() {
+  switch (stage_) {
+    case Stage::Exporting:
+    case Stage::HandingOver:
+      stop_ = true;  // the export ends at its next step, leaving nothing behind
+      Status->setText("Wird abgebrochen…");
+      return;
+    case Stage::Writing:
+      Status->setText("Wird abgebrochen…");
+      CloseButton->setEnabled(false);
+      run_->Cancel();
+      return;
+    case Stage::Scanning:
+    case Stage::Ready:
+      break;
+  }
+  QDialog::reject();
+}
+
+}  // namespace sonelka

@@ -1,0 +1,178 @@
+#include "app/ExportDialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/CdTextTable.h"
+#include "platform/MessageHook.h"
+
+namespace sonelka {
+
+namespace {
+
+constexpr int kPermille = 1000;
+
+QStringList FileNames(const std::vector<std::string>& paths) {
+  QStringList names;
+  for (const std::string& path : paths)
+    names << QFileInfo(QFile::decodeName(path.c_str())).fileName();
+  return names;
+}
+
+// What the user runs with the files: cdrdao's own command.
+const char* const kCdrdaoHint =
+    "Brennen mit cdrdao in diesem Ordner: cdrdao write --device GERÄT --eject disc.toc";
+
+}  // namespace
+
+disc::ExportReport ExportSafely(const disc::ExportRequest& request,
+                                const std::function<bool(double)>& progress) {
+  try {
+    return disc::ExportDisc(request, progress);
+  } catch (const std::exception& e) {
+    disc::ExportReport failed;
+    failed.Error = std::string("Der Export ist fehlgeschlagen: ") + e.what();
+    return failed;
+  } catch (...) {
+    disc::ExportReport failed;
+    failed.Error = "Der Export ist fehlgeschlagen.";
+    return failed;
+  }
+}
+
+std::string ExportDialog::ReportText(const disc::ExportReport& report, const QString& folder) {
+  if (!report.Ok) return report.Error;
+  std::string text = "Die CD ist exportiert nach " + QFile::encodeName(folder).toStdString() +
+                     ":\ndisc.toc, disc.cue und disc.m3u8";
+  if (!report.Copies.empty()) {
+    text += ", " + std::to_string(report.Copies.size()) +
+            (report.Copies.size() == 1 ? " CD-fertige Kopie" : " CD-fertige Kopien") +
+            " im Unterordner „cd“";
+  }
+  text += ".\n" + std::string(kCdrdaoHint);
+  for (const std::string& note : report.Notes) text += "\n\n" + note;
+  return text;
+}
+
+ExportDialog::ExportDialog(DiscList list, QString folder, QWidget* parent)
+    : QDialog(parent), list_(std::move(list)), folder_(std::move(folder)) {
+  pool_.setMaxThreadCount(1);
+  setWindowTitle("Für das Brennen exportieren");
+  auto* layout = new QVBoxLayout(this);
+  auto* where = new QLabel("Ordner: " + folder_, this);
+  where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(where);
+  CdText = new QCheckBox("CD-TEXT", this);
+  CdText->setChecked(true);
+  layout->addWidget(CdText);
+  Table = new CdTextTable(this);
+  Table->setEnabled(false);
+  layout->addWidget(Table, 1);
+  connect(CdText, &QCheckBox::toggled, this,
+          [this](bool on) { Table->setEnabled(on && proposed_ && !exporting_); });
+  status_ = new QLabel("Die Angaben der Titel werden gelesen…", this);
+  layout->addWidget(status_);
+  Progress = new QProgressBar(this);
+  Progress->setRange(0, kPermille);
+  Progress->setValue(0);
+  Progress->setVisible(false);
+  layout->addWidget(Progress);
+  auto* buttons = new QDialogButtonBox(this);
+  ExportButton = buttons->addButton("Exportieren", QDialogButtonBox::AcceptRole);
+  CancelButton = buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole);
+  ExportButton->setEnabled(false);
+  connect(ExportButton, &QPushButton::clicked, this, [this] { Start(); });
+  connect(CancelButton, &QPushButton::clicked, this, &ExportDialog::reject);
+  layout->addWidget(buttons);
+  resize(560, 420);
+  Propose();
+}
+
+ExportDialog::~ExportDialog() {
+  stop_ = true;
+  pool_.clear();
+  pool_.waitForDone();
+}
+
+void ExportDialog::Propose() {
+  const QString listName = QFileInfo(folder_).fileName();
+  pool_.start([this, paths = list_.Paths, name = listName.toStdString()] {
+    // Nothing may leave a pool thread; the destructor waits for this task.
+    disc::CdTextProposal text;
+    try {
+      text = disc::ProposeCdText(paths, name);
+    } catch (...) {
+      text.Tracks.resize(paths.size());  // no memory for tags: the user writes them
+    }
+    QMetaObject::invokeMethod(
+        this, [this, text = std::move(text)] { ShowProposal(text); }, Qt::QueuedConnection);
+  });
+}
+
+void ExportDialog::ShowProposal(const disc::CdTextProposal& text) {
+  Table->SetText(text, FileNames(list_.Paths));
+  proposed_ = true;
+  Table->setEnabled(CdText->isChecked());
+  ExportButton->setEnabled(true);
+  status_->setText(QString("%1 Titel").arg(list_.Paths.size()));
+}
+
+void ExportDialog::Start() {
+  if (exporting_ || !proposed_) return;
+  exporting_ = true;
+  ExportButton->setEnabled(false);
+  CdText->setEnabled(false);
+  Table->setEnabled(false);
+  status_->setText("Wird exportiert…");
+  Progress->setVisible(true);
+  disc::ExportRequest request;
+  request.Paths = list_.Paths;
+  request.pause = list_.Pause;
+  request.Folder = QFile::encodeName(folder_).toStdString();
+  request.WithCdText = CdText->isChecked();
+  request.CdText = Table->Text();
+  request.Frames = list_.Frames;
+  pool_.start([this, request = std::move(request)] {
+    const auto progress = [this](double fraction) {
+      // One post per step of the bar keeps the event loop light.
+      const int permille = static_cast<int>(fraction * kPermille);
+      if (shownPermille_.exchange(permille) != permille) {
+        QMetaObject::invokeMethod(
+            Progress, [bar = Progress, permille] { bar->setValue(permille); },
+            Qt::QueuedConnection);
+      }
+      return !stop_.load();
+    };
+    disc::ExportReport report = ExportSafely(request, progress);
+    QMetaObject::invokeMethod(
+        this, [this, report = std::move(report)] { Ended(report); }, Qt::QueuedConnection);
+  });
+}
+
+void ExportDialog::Ended(const disc::ExportReport& report) {
+  exporting_ = false;
+  // Close first: the box then stands over the window, not over this.
+  hide();
+  if (!report.Cancelled) platform::ShowMessage(ReportText(report, folder_));
+  done(report.Ok ? Accepted : Rejected);
+}
+
+void ExportDialog::reject() {
+  if (exporting_) {
+    // The export ends at its next step and leaves nothing behind.
+    stop_ = true;
+    CancelButton->setEnabled(false);
+    status_->setText("Wird abgebrochen…");
+    return;
+  }
+  QDialog::reject();
+}
+
+}  // namespace sonelka

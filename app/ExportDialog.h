@@ -1,0 +1,69 @@
+#pragma once
+// "Für das Brennen exportieren…": the CD-TEXT proposed from the titles' tags
+// in a table the user edits, then the export into the chosen folder with
+// its progress. The proposal and the export run on a thread of their own;
+// what they raise is caught there. The result, notes or error is shown as
+// a message box once the export ends. Main thread only.
+#include <QDialog>
+#include <QThreadPool>
+#include <atomic>
+
+#include "app/DiscCommands.h"
+#include "disc/Export.h"
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace sonelka {
+
+class CdTextTable;
+
+class ExportDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  ExportDialog(DiscList list, QString folder, QWidget* parent);
+  // Cancels an export under way and waits for it; nothing is shown then.
+  ~ExportDialog() override;
+
+  // The controls, for the tests.
+  QCheckBox* CdText = nullptr;
+  CdTextTable* Table = nullptr;
+  QPushButton* ExportButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+  QProgressBar* Progress = nullptr;
+
+  bool Proposed() const { return proposed_; }
+  bool Exporting() const { return exporting_; }
+
+  // The message shown for a report, in the window's words.
+  static std::string ReportText(const disc::ExportReport& report, const QString& folder);
+
+ protected:
+  void reject() override;
+
+ private:
+  void Propose();
+  void ShowProposal(const disc::CdTextProposal& text);
+  void Start();
+  void Ended(const disc::ExportReport& report);
+
+  DiscList list_;
+  QString folder_;
+  QLabel* status_ = nullptr;
+  bool proposed_ = false;   // main thread
+  bool exporting_ = false;  // main thread
+  std::atomic<bool> stop_{false};
+  std::atomic<int> shownPermille_{-1};  // the last progress posted; any thread
+  // Last member: destroyed first, so its wait ends the work before anything
+  // the work touches goes.
+  QThreadPool pool_;
+};
+
+// Runs the export and catches whatever it raises (lack of memory). Any thread.
+disc::ExportReport ExportSafely(const disc::ExportRequest& request,
+                                const std::function<bool(double)>& progress);
+
+}  // namespace sonelka
