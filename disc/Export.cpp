@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -64,7 +65,8 @@ class Exporter {
     const CdTextProposal* text = ChooseCdText();
     NameFiles();
     WriteSheets(layout, text);
-    if (!WriteCopies()) {
+    NoteCueLimits(layout, text);
+    if (!WriteCopies() || (progress_ && !progress_(1.0))) {
       report_.Cancelled = true;
       report_.Error = "Export abgebrochen";
       return report_;
@@ -72,7 +74,6 @@ class Exporter {
     Commit();
     report_.Sectors = layout.TotalSectors;
     report_.Ok = true;
-    if (progress_) progress_(1.0);
     return report_;
   }
 
@@ -248,6 +249,32 @@ class Exporter {
     WriteText(report_.TocPath, detail::TocText(layout, files, text));
     WriteText(report_.CuePath, detail::CueText(layout, files, text));
     WriteText(report_.ListPath, M3uText(report_.ListPath, entries));
+  }
+
+  // What the CUE sheet cannot say as the TOC file does.
+  void NoteCueLimits(const DiscLayout& layout, const CdTextProposal* text) {
+    const bool unaligned = std::any_of(titles_.begin(), titles_.end(), [](const Title& t) {
+      return CdFramesOf(t.Format) % kFramesPerSector != 0;
+    });
+    if (request_.pause == Pause::None && layout.Tracks.size() > 1 && unaligned) {
+      report_.Notes.push_back(
+          "disc.cue ist ohne Pause nicht ganz lückenlos: ein CUE-Brenner füllt jede Datei auf "
+          "ganze Sektoren auf (bis 13 ms Stille zwischen Titeln); lückenlos brennt disc.toc "
+          "mit cdrdao");
+    }
+    if (text == nullptr) return;
+    std::vector<const CdTextEntry*> entries = {&text->Disc};
+    for (const CdTextEntry& track : text->Tracks) entries.push_back(&track);
+    for (const CdTextEntry* e : entries) {
+      for (const std::string* t : {&e->Title, &e->Performer}) {
+        if (t->find('"') != std::string::npos || (!t->empty() && t->back() == '\\')) {
+          report_.Notes.push_back(
+              "disc.cue trägt im CD-TEXT keine Anführungszeichen (\") und keinen \\ am Ende: "
+              "dort als ' geschrieben bzw. weggelassen");
+          return;
+        }
+      }
+    }
   }
 
   // False when cancelled.

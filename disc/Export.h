@@ -89,8 +89,9 @@ struct ExportReport {
 };
 
 // Writes disc.toc, disc.cue, disc.m3u8 and the copies into Folder (copies
-// in its subfolder "cd"). Everything is written under temporary names and
-// renamed at the end, so a failure or a cancel leaves nothing behind and
+// in its subfolder "cd"). The sheets name files below Folder relative to it:
+// run cdrdao in Folder (cdrdao takes names relative to its working folder). Everything is written
+// under temporary names and renamed at the end, so a failure or a cancel leaves nothing behind and
 // files of an earlier export as they were; the originals are never written.
 // progress(fraction 0..1) is called from the calling thread; returning false
 // cancels. Never raises but for lack of memory.

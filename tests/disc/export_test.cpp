@@ -71,6 +71,8 @@ TEST_F(ExportTest, SheetsDescribeTheLayoutSampleForSample) {
     const ExportReport report = ExportDisc(Request(paths, pause));
     ASSERT_TRUE(report.Ok) << report.Error;
     EXPECT_TRUE(report.Copies.empty());
+    // A CUE burner pads every file to whole sectors: gapless only through the TOC.
+    EXPECT_EQ(report.Notes.size(), pause == Pause::None ? 1u : 0u);
     const DiscLayout layout = LayoutOf(paths, pause);
     EXPECT_EQ(report.Sectors, layout.TotalSectors);
 
@@ -121,10 +123,10 @@ TEST_F(ExportTest, CdTextReadsBackAsWrittenAndLatin1Only) {
                     {{"Walzer in Á-Dur \\ 1", "Anna"}, {"Łódź „Polka“ – 2 €", "Bob"}}};
   const ExportReport report = ExportDisc(request);
   ASSERT_TRUE(report.Ok) << report.Error;
-  ASSERT_EQ(report.Notes.size(), 1u);
-  EXPECT_EQ(report.Notes[0],
-            "CD-TEXT von Track 2: „Łódź „Polka“ – 2 €“ wird zu „Lódz \"Polka\" - 2 EUR“ (nur "
-            "Latin-1)");
+  EXPECT_THAT(report.Notes,
+              testing::ElementsAre("CD-TEXT von Track 2: „Łódź „Polka“ – 2 €“ wird zu „Lódz "
+                                   "\"Polka\" - 2 EUR“ (nur Latin-1)",
+                                   HasSubstr("disc.cue trägt im CD-TEXT keine Anführungszeichen")));
 
   // cdrdao's own reading of the TOC's CD-TEXT, in Latin-1 bytes.
   const disctest::Ran cddb = RunTool({"toc2cddb", "disc.toc"}, Path("out"));
