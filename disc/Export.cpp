@@ -96,8 +96,11 @@ class Exporter {
       Title title;
       title.Path = fs::absolute(request_.Paths[i]).lexically_normal().string();
       const std::string name = "Titel " + Quoted(title.Path);
-      if (const std::string refusal = detail::SheetRefusal(title.Path); !refusal.empty())
-        throw Failure{name + " kann nicht exportiert werden: " + refusal};
+      if (title.Path.find_first_of("\r\n") != std::string::npos) {
+        throw Failure{name +
+                      " kann nicht exportiert werden: ein Zeilenumbruch im Namen lässt "
+                      "sich in keine Liste schreiben"};
+      }
       struct stat st {};
       if (::stat(title.Path.c_str(), &st) != 0) {
         throw Failure{name + " ist nicht mehr da (" + ErrnoText(errno) +
@@ -138,12 +141,10 @@ class Exporter {
       }
     }
     if (!shortOnes.empty()) {
+      const std::size_t total = shortOnes.size();
+      shortOnes.resize(std::min<std::size_t>(total, 5));
       throw Failure{"Eine CD erlaubt keinen Track unter 4 Sekunden; zu kurz: " +
-                    JoinCut(std::vector(shortOnes.begin(),
-                                        shortOnes.begin() +
-                                            std::min<std::ptrdiff_t>(
-                                                5, static_cast<std::ptrdiff_t>(shortOnes.size()))),
-                            shortOnes.size())};
+                    JoinCut(shortOnes, total)};
     }
     if (!layout.Disc80.Fits) {
       report_.Notes.push_back("Die CD wird " + MsfText(layout.TotalSectors) +
@@ -191,6 +192,10 @@ class Exporter {
         CheckNotAnInput(title.CopyPath);
       }
       title.SheetName = SheetName(title.Copy ? title.CopyPath : title.Path);
+      if (const std::string refusal = detail::SheetRefusal(title.SheetName); !refusal.empty()) {
+        throw Failure{"Titel " + Quoted(title.Path) + " kann nicht exportiert werden: " + refusal +
+                      "; bitte die Datei umbenennen"};
+      }
     }
     for (const char* name : {"disc.toc", "disc.cue", "disc.m3u8"}) CheckNotAnInput(Below(name));
   }

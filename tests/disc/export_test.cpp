@@ -175,12 +175,21 @@ TEST_F(ExportTest, AwkwardNamesRoundTripOrAreRefused) {
   const disctest::Ran cue = RunTool({"cueprint", "-d", "", "-t", "%f\\n", "disc.cue"}, Path("out"));
   EXPECT_EQ(cue.Out, "sub/Back\\slash Ä ö.wav\n" + paths[1] + "\n");
 
+  // A quote: refused where the sheets name the file, fine where they name its copy.
   const std::string quoted = Title("Der \"Hit\".wav", k4s, 3);
   const ExportReport refused = ExportDisc(Request({paths[0], quoted}, Pause::None));
   EXPECT_FALSE(refused.Ok);
   EXPECT_EQ(refused.Error, "Titel „" + quoted +
                                "“ kann nicht exportiert werden: ein CUE-Sheet kann kein "
-                               "Anführungszeichen (\") im Dateinamen tragen");
+                               "Anführungszeichen (\") im Dateinamen tragen; bitte die Datei "
+                               "umbenennen");
+  const std::string quoted48 = Path("Der \"Hit\" 48k.wav");
+  disctest::WriteSound(quoted48, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2,
+                       std::vector<double>(5 * 48000 * 2));
+  const ExportReport copied = ExportDisc(Request({paths[0], quoted48}, Pause::None));
+  ASSERT_TRUE(copied.Ok) << copied.Error;
+  EXPECT_EQ(copied.Copies, std::vector<std::string>{Path("out/cd/02 Der _Hit_ 48k.wav")});
+  EXPECT_THAT(Load("out/disc.m3u8"), HasSubstr("\n" + quoted48 + "\n"));
 }
 
 // A 3-second track: cdrdao's read test fails on it, so the export refuses.
@@ -198,6 +207,7 @@ TEST_F(ExportTest, TrackUnderFourSecondsIsRefused) {
         detail::TocText(layout, {{paths[0], k4s}, {paths[1], 3 * 44100}}, nullptr));
   const disctest::Ran test = RunTool({"cdrdao", "read-test", "short.toc"}, Path("out"));
   EXPECT_NE(test.Status, 0) << test.Out;
+  EXPECT_THAT(test.Out, HasSubstr("Track 2: Length is shorter than 4 seconds"));
 }
 
 // Whatever goes wrong, the folder keeps nothing of the export and a file
