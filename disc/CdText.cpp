@@ -163,6 +163,17 @@ int CdTextPacks(const CdTextProposal& text) {
   return packs(&CdTextEntry::Title) + (HasPerformers(text) ? packs(&CdTextEntry::Performer) : 0);
 }
 
+std::string WithoutTrackNumber(const std::string& stem) {
+  std::size_t i = 0;
+  while (i < stem.size() && i < 3 && std::isdigit(static_cast<unsigned char>(stem[i]))) ++i;
+  if (i == 0) return stem;
+  std::size_t rest = i;
+  while (rest < stem.size() &&
+         (stem[rest] == ' ' || stem[rest] == '-' || stem[rest] == '.' || stem[rest] == '_'))
+    ++rest;
+  return rest > i && rest < stem.size() ? stem.substr(rest) : stem;
+}
+
 }  // namespace detail
 
 namespace {
@@ -189,18 +200,6 @@ Tags TagsOf(const std::string& path) {
   return {field(&TagLib::Tag::title), field(&TagLib::Tag::artist), field(&TagLib::Tag::album)};
 }
 
-// "03 Walzer" and "03 - Walzer" give "Walzer"; "1999" stays.
-std::string WithoutTrackNumber(const std::string& stem) {
-  std::size_t i = 0;
-  while (i < stem.size() && i < 3 && std::isdigit(static_cast<unsigned char>(stem[i]))) ++i;
-  if (i == 0) return stem;
-  std::size_t rest = i;
-  while (rest < stem.size() &&
-         (stem[rest] == ' ' || stem[rest] == '-' || stem[rest] == '.' || stem[rest] == '_'))
-    ++rest;
-  return rest > i && rest < stem.size() ? stem.substr(rest) : stem;
-}
-
 std::string AgreedOrEmpty(const std::vector<Tags>& tags, std::string Tags::*field) {
   if (tags.empty() || (tags.front().*field).empty()) return {};
   for (const Tags& t : tags)
@@ -218,7 +217,7 @@ CdTextProposal ProposeCdText(const std::vector<std::string>& paths, const std::s
     const std::string stem = std::filesystem::path(path).stem().string();
     const std::string& title = tags.back().Title;
     proposal.Tracks.push_back(
-        {title.empty() ? WithoutTrackNumber(stem) : title, tags.back().Artist});
+        {title.empty() ? detail::WithoutTrackNumber(stem) : title, tags.back().Artist});
   }
   proposal.Disc.Title = AgreedOrEmpty(tags, &Tags::Album);
   if (proposal.Disc.Title.empty()) proposal.Disc.Title = listName;

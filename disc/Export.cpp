@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <utility>
 
@@ -34,6 +35,16 @@ bool EndsInWav(const std::string& path) {
   std::string end = path.substr(path.size() - 4);
   for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return end == ".wav";
+}
+
+// What open() gives a new file: 0666 less the umask, read without changing it.
+mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) == 0)
+      return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 0644;
 }
 
 // A title as the export found it.
@@ -184,7 +195,7 @@ class Exporter {
     for (std::size_t i = 0; i < titles_.size(); ++i) {
       Title& title = titles_[i];
       if (title.Copy) {
-        std::string stem = fs::path(title.Path).stem().string();
+        std::string stem = detail::WithoutTrackNumber(fs::path(title.Path).stem().string());
         for (char& c : stem)
           if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
         const std::string number = (i < 9 ? "0" : "") + std::to_string(i + 1);
@@ -218,6 +229,8 @@ class Exporter {
       throw Failure{"In den Ordner " + Quoted(final.parent_path().string()) +
                     " kann nicht geschrieben werden: " + ErrnoText(errno)};
     }
+    // mkstemp makes it private; the export's files are as open as any new file.
+    ::fchmod(fd, NewFileMode());
     ::close(fd);
     staged_.push_back({temp, finalPath});
     return temp;

@@ -26,6 +26,10 @@ bool HasPerformers(const CdTextProposal& text);
 int CdTextPacks(const CdTextProposal& text);
 constexpr int kMaxCdTextPacks = 253;  // 256 less the 3 packs of size information
 
+// A file's name without its leading track number: "03 Walzer" and
+// "03 - Walzer" give "Walzer"; "1999" stays.
+std::string WithoutTrackNumber(const std::string& stem);
+
 // One title on the disc as the sheets name it: the file (relative to the
 // export folder or absolute) and its sample frames at 44,100 Hz.
 struct SheetFile {

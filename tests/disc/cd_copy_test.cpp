@@ -83,7 +83,7 @@ TEST_F(CdCopyTest, CopiesKeepFrequencyLevelAndLength) {
       {"22k mono 8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 22050, 1},
       {"96k 24 ext.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 96000, 2},
       {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2},
-      {"float 88k.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 88200, 2},
+      {"5 - float 88k.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 88200, 2},
   };
   const double amplitude = 0.5;  // -9.03 dB RMS
   const double expectedDb = 20 * std::log10(amplitude / std::sqrt(2.0));
@@ -120,6 +120,7 @@ TEST_F(CdCopyTest, CopiesKeepFrequencyLevelAndLength) {
     }
   }
   EXPECT_THAT(Load("out/disc.toc"), HasSubstr("FILE \"cd/03 96k 24 ext.wav\" 0 "));
+  EXPECT_THAT(Load("out/disc.toc"), HasSubstr("FILE \"cd/05 float 88k.wav\" 0 "));  // one number
   const disctest::Ran test = disctest::RunTool({"cdrdao", "read-test", "disc.toc"}, Path("out"));
   EXPECT_EQ(test.Status, 0) << test.Out;
 }

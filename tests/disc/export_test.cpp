@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -114,6 +115,10 @@ TEST_F(ExportTest, SheetsDescribeTheLayoutSampleForSample) {
   const std::string list = Load("out/disc.m3u8");
   EXPECT_THAT(list, HasSubstr(paths[0] + "\n"));
   EXPECT_EQ(OutFiles(), (std::vector<std::string>{"disc.cue", "disc.m3u8", "disc.toc"}));
+  const mode_t umask = ::umask(022);
+  ::umask(umask);
+  EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(Path("out/disc.toc")).permissions()),
+            0666 & ~umask);
 }
 
 TEST_F(ExportTest, CdTextReadsBackAsWrittenAndLatin1Only) {
