@@ -83,6 +83,7 @@ class Exporter {
       return report_;
     }
     Commit();
+    for (const Title& t : titles_) report_.Files.push_back(t.Copy ? t.CopyPath : t.Path);
     report_.Sectors = layout.TotalSectors;
     report_.Ok = true;
     return report_;

@@ -85,7 +85,10 @@ struct ExportReport {
   std::vector<std::string> Notes;
   std::string TocPath, CuePath, ListPath;
   std::vector<std::string> Copies;  // the CD-ready copies made, in list order
-  std::int64_t Sectors = 0;         // the disc's length, the 150 lead-in sectors included
+  // Per title in list order, the file the sheets name: the original or its
+  // copy (full paths), as a burner program is handed them.
+  std::vector<std::string> Files;
+  std::int64_t Sectors = 0;  // the disc's length, the 150 lead-in sectors included
 };
 
 // Writes disc.toc, disc.cue, disc.m3u8 and the copies into Folder (copies

@@ -140,6 +140,7 @@ TEST_F(CdCopyTest, CopiesAtCdRateAreExact) {
   const ExportReport report = ExportDisc(request);
   ASSERT_TRUE(report.Ok) << report.Error;
   ASSERT_EQ(report.Copies.size(), 2u);
+  EXPECT_EQ(report.Files, report.Copies);
   EXPECT_EQ(disctest::ReadShorts(report.Copies[0]), disctest::ReadShorts(Path("ext.wav")));
   const auto source = disctest::ReadShorts(Path("mono8.wav"));
   std::vector<std::int16_t> doubled;

@@ -194,6 +194,7 @@ TEST_F(ExportTest, AwkwardNamesRoundTripOrAreRefused) {
   const ExportReport copied = ExportDisc(Request({paths[0], quoted48}, Pause::None));
   ASSERT_TRUE(copied.Ok) << copied.Error;
   EXPECT_EQ(copied.Copies, std::vector<std::string>{Path("out/cd/02 Der _Hit_ 48k.wav")});
+  EXPECT_EQ(copied.Files, (std::vector<std::string>{paths[0], copied.Copies[0]}));
   EXPECT_THAT(Load("out/disc.m3u8"), HasSubstr("\n" + quoted48 + "\n"));
 }
 
