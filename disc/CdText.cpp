@@ -139,6 +139,14 @@ std::string Utf8Of(std::string_view latin1) {
   return out;
 }
 
+bool IsUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t at = i;
+    if (NextChar(bytes, i) == 0xFFFD && i - at != 3) return false;
+  }
+  return true;
+}
+
 CdTextProposal Latin1Proposal(const CdTextProposal& text) {
   const auto reduce = [](const CdTextEntry& entry) {
     return CdTextEntry{Utf8Of(Latin1Of(entry.Title)), Utf8Of(Latin1Of(entry.Performer))};
@@ -178,11 +186,31 @@ std::string WithoutTrackNumber(const std::string& stem) {
 
 namespace {
 
+// RIFF INFO declares no charset: UTF-8 where its bytes are UTF-8, else
+// Latin-1, as Windows programs write it (TagLib would take UTF-8 alone).
+class InfoCharset : public TagLib::RIFF::Info::StringHandler {
+ public:
+  TagLib::String parse(const TagLib::ByteVector& data) const override {
+    std::string bytes(data.data(), data.size());
+    bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
+    return TagLib::String(bytes,
+                          detail::IsUtf8(bytes) ? TagLib::String::UTF8 : TagLib::String::Latin1);
+  }
+};
+
+// Set once for the process, before the first file is read.
+void UseInfoCharset() {
+  static const InfoCharset handler;
+  static const bool set = (TagLib::RIFF::Info::Tag::setStringHandler(&handler), true);
+  (void)set;
+}
+
 struct Tags {
   std::string Title, Artist, Album;
 };
 
 Tags TagsOf(const std::string& path) {
+  UseInfoCharset();
   TagLib::RIFF::WAV::File file(path.c_str(), false);
   if (!file.isValid()) return {};
   // tag() gives the ID3v2 tag alone (TagLib 1.x): each field from the ID3v2

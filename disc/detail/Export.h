@@ -16,6 +16,7 @@ namespace disc::detail {
 // or '?'; control characters and bytes that form no character give '?'.
 std::string Latin1Of(std::string_view utf8);
 std::string Utf8Of(std::string_view latin1);
+bool IsUtf8(std::string_view bytes);
 // The same proposal with every text reduced to Latin-1 and back to UTF-8.
 CdTextProposal Latin1Proposal(const CdTextProposal& text);
 // Whether any performer is set: without, the sheets carry titles only.

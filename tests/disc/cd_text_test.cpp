@@ -95,6 +95,15 @@ TEST_F(ProposeTest, TagsFirstThenNames) {
   EXPECT_EQ(ProposeCdText(all, "Meine Liste").Disc.Title, "Meine Liste");
   EXPECT_EQ(ProposeCdText(all, "").Disc.Title, "Ball");
   EXPECT_EQ(ProposeCdText(all, "").Disc.Performer, "");
+  // RIFF INFO in Latin-1, as Windows programs write it.
+  EXPECT_EQ(ProposeCdText({Tagged("win.wav",
+                                  "Caf\xE9 Gr\xF6\xDF"
+                                  "e",
+                                  "", "")},
+                          "")
+                .Tracks[0]
+                .Title,
+            "Café Größe");
   // A file with no tags to read still gets its name.
   Store("kaputt/07 Nichts.wav", "RIFF");
   EXPECT_EQ(ProposeCdText({Path("kaputt/07 Nichts.wav")}, "").Tracks[0].Title, "Nichts");
