@@ -172,6 +172,9 @@ class Exporter {
     if (!request_.WithCdText) return nullptr;
     CdTextProposal text = request_.CdText;
     text.Tracks.resize(titles_.size());
+    const auto empty = [](const CdTextEntry& e) { return e.Title.empty() && e.Performer.empty(); };
+    if (empty(text.Disc) && std::all_of(text.Tracks.begin(), text.Tracks.end(), empty))
+      return nullptr;  // nothing to say
     const CdTextCheck check = CheckCdText(text);
     if (!check.Fits) {
       report_.Notes.push_back("Ohne CD-TEXT: der Text braucht " + std::to_string(check.Packs) +

@@ -162,6 +162,12 @@ TEST_F(ExportTest, CdTextPastItsPacksIsLeftOutWithANote) {
   EXPECT_THAT(Load("out/disc.toc"), testing::Not(HasSubstr("CD_TEXT")));
   EXPECT_THAT(Load("out/disc.cue"), testing::Not(HasSubstr("TITLE")));
   EXPECT_EQ(RunTool({"cdrdao", "show-toc", "disc.toc"}, Path("out")).Status, 0);
+
+  request.CdText = {{"", ""}, {}};  // all empty: none written, nothing to note
+  const ExportReport empty = ExportDisc(request);
+  ASSERT_TRUE(empty.Ok) << empty.Error;
+  EXPECT_TRUE(empty.Notes.empty());
+  EXPECT_THAT(Load("out/disc.toc"), testing::Not(HasSubstr("CD_TEXT")));
 }
 
 // Names a sheet has to quote: read back by cdrdao (which opens them) and
