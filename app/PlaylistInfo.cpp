@@ -116,6 +116,7 @@ void PlaylistInfo::Learnt(std::uint64_t id, const TitleInfo& info) {
   const auto found = entries_.find(id);
   if (found == entries_.end()) return;  // deleted while it was read
   found->second.Info = info;
+  ++headersLearnt_;
   Changed();
 }
 

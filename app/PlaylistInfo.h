@@ -60,6 +60,8 @@ class PlaylistInfo : public QObject {
   // Reads started whose result has not been handed to the main thread yet.
   // Any thread.
   int ReadsInFlight() const { return readsInFlight_.load(); }
+  // How many headers have come back from the reader so far; main thread.
+  std::uint64_t HeadersLearnt() const { return headersLearnt_; }
   // The pool the headers are read on, for other work on the entries' files
   // (their levels); it is cleared and waited for when this object goes.
   QThreadPool& Pool() { return pool_; }
@@ -89,6 +91,7 @@ class PlaylistInfo : public QObject {
   QLabel* totalLabel_;
   std::unordered_map<std::uint64_t, Entry> entries_;  // main thread
   std::uint64_t nextId_ = 1;                          // main thread
+  std::uint64_t headersLearnt_ = 0;                   // main thread
   disc::Pause pause_ = disc::Pause::TwoSeconds;       // main thread
   disc::DiscLayout layout_;                           // main thread; as of the last layout
   CdTotal total_;                                     // main thread; as of the last layout

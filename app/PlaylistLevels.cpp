@@ -28,13 +28,6 @@ constexpr int kMarkWidth = 3;  // pixels
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text); }
 
-QString EntryText(const levels::TTitleLevels& title, const levels::TLevelMark& mark) {
-  QString text = FromUtf8(levels::LevelsText(title));
-  const std::string why = levels::MarkText(mark);
-  if (!why.empty()) text += '\n' + FromUtf8(why);
-  return text;
-}
-
 }  // namespace
 
 // The tasks under way, counted by a token each task holds: the count falls
@@ -93,8 +86,11 @@ int PlaylistLevels::InFlight() const {
 }
 
 // Every layout follows a header read; an entry is measured once its header
-// is known, refused ones too, so that their tooltip says why not.
+// is known, refused ones too, so that their tooltip says why not. A layout
+// without a new header (a move, a removal) starts nothing: no scan of the list.
 void PlaylistLevels::LaidOut() {
+  if (info_.HeadersLearnt() == headersSeen_) return;
+  headersSeen_ = info_.HeadersLearnt();
   for (int row = 0; row < playlist_->count(); ++row) {
     QListWidgetItem* item = playlist_->item(row);
     const std::uint64_t id = item->data(PlaylistInfo::TitleIdRole).toULongLong();
@@ -166,6 +162,7 @@ void PlaylistLevels::Learnt(std::uint64_t id, const levels::TTitleLevels& result
   const auto found = entries_.find(id);
   if (found == entries_.end()) return;  // deleted meanwhile
   found->second.Levels = result;
+  found->second.LevelsLine = FromUtf8(levels::LevelsText(result));
   found->second.Done = true;
   Changed();
 }
@@ -193,12 +190,17 @@ void PlaylistLevels::Renew() {
   for (auto& [id, entry] : entries_) {
     if (!entry.Done) continue;
     const levels::TLevelMark mark = levels::MarkOf(entry.Levels, disc_);
-    const QString text = EntryText(entry.Levels, mark);
-    // setData with an unchanged value still repaints: only on a change.
-    const QVariant shown = entry.Item->data(MarkRole);
-    if (!shown.isValid() || shown.toUInt() != mark.Reasons)
-      entry.Item->setData(MarkRole, mark.Reasons);
-    if (entry.Item->data(TextRole).toString() != text) entry.Item->setData(TextRole, text);
+    // Most marks stay as they were when one title more is measured: a long
+    // list is renewed without touching its items.
+    std::string why = levels::MarkText(mark);
+    if (entry.Shown && mark.Reasons == entry.ShownReasons && why == entry.ShownWhy) continue;
+    QString text = entry.LevelsLine;
+    if (!why.empty()) text += '\n' + FromUtf8(why);
+    entry.Item->setData(MarkRole, mark.Reasons);
+    entry.Item->setData(TextRole, text);
+    entry.Shown = true;
+    entry.ShownReasons = mark.Reasons;
+    entry.ShownWhy = std::move(why);
   }
   emit Renewed();
 }

@@ -59,6 +59,8 @@ class PlaylistLevels : public QObject {
   QString TotalToolTip() const;
   // Measurements started that have not ended yet. Any thread.
   int InFlight() const;
+  // Measurements waiting or running, results not yet taken in. Main thread.
+  bool Busy() const { return running_ > 0 || !waiting_.empty(); }
 
  signals:
   // Marks and texts were renewed after a measurement or a removal.
@@ -71,6 +73,11 @@ class PlaylistLevels : public QObject {
     bool Started = false;
     bool Done = false;
     levels::TTitleLevels Levels;
+    QString LevelsLine;  // of Levels, made once
+    // What the item shows since the last renewal that changed it.
+    bool Shown = false;
+    unsigned ShownReasons = 0;
+    std::string ShownWhy;
     std::shared_ptr<std::atomic<bool>> Cancel = std::make_shared<std::atomic<bool>>(false);
   };
   struct Flights;
@@ -92,6 +99,7 @@ class PlaylistLevels : public QObject {
   std::unordered_map<std::uint64_t, Entry> entries_;  // main thread; by TitleIdRole
   std::deque<std::uint64_t> waiting_;                 // main thread; ids, in the list's order
   int running_ = 0;                                   // main thread; tasks given to the pool
+  std::uint64_t headersSeen_ = 0;                     // main thread; of info_.HeadersLearnt()
   levels::TDiscLevels disc_;                          // main thread
   bool scheduled_ = false;                            // main thread; a renewal is posted
   std::shared_ptr<Flights> flights_;                  // shared with the tasks

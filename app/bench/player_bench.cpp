@@ -42,6 +42,7 @@
 #include "app/FileListBox.h"
 #include "app/PlaylistCommands.h"
 #include "app/PlaylistInfo.h"
+#include "app/PlaylistLevels.h"
 #include "app/QelMMP2.h"
 #include "dsound/Output.h"
 #include "platform/MessageHook.h"
@@ -332,6 +333,8 @@ int Move(const QString& dir) {
   // all the layout needs.
   for (int i = 0; i < 10000; ++i) form->AddTitle(dir + QString("/t%1.wav").arg(i));
   ServeUntil([&] { return form->Playlist().ReadsInFlight() == 0; });
+  // The levels measured in the background would land among the moves.
+  ServeUntil([&] { return !form->Levels().Busy(); });
   QApplication::processEvents();
   int from = 0;
   const double ms = MedianMs(
