@@ -88,6 +88,8 @@ class Exporter {
     report_.Ok = true;
     return report_;
   }
+  // What was noted before a failure.
+  const std::vector<std::string>& Notes() const { return report_.Notes; }
 
  private:
   std::string Below(const std::string& name) const { return folder_ + '/' + name; }
@@ -359,10 +361,6 @@ class Exporter {
     if (createdCopyFolder_) ::rmdir(Below("cd").c_str());
   }
 
- public:
-  ExportReport& Report() { return report_; }
-
- private:
   const ExportRequest& request_;
   const std::function<bool(double)>& progress_;
   std::string folder_;
@@ -384,7 +382,7 @@ ExportReport ExportDisc(const ExportRequest& request, const std::function<bool(d
   } catch (const Failure& failure) {
     ExportReport report;
     report.Error = failure.Message;
-    report.Notes = exporter.Report().Notes;
+    report.Notes = exporter.Notes();
     return report;
   } catch (const std::bad_alloc&) {
     throw;
