@@ -71,6 +71,24 @@ inline void WriteCdWav(const std::string& path, const std::vector<std::int16_t>&
   sf_close(file);
 }
 
+// A CD-audio title of frames whose samples are a hole in the file: a
+// long title for the sheets at no cost of disk.
+inline void WriteSparseCdWav(const std::string& path, std::int64_t frames) {
+  const auto data = static_cast<std::uint32_t>(frames * 4);
+  unsigned char h[44] = {'R',  'I',  'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V',  'E',  'f', 'm',
+                         't',  ' ',  16,  0,   0, 0, 1,  0, 2,   0,   0x44, 0xAC, 0,   0,
+                         0x10, 0xB1, 2,   0,   4, 0, 16, 0, 'd', 'a', 't',  'a'};
+  for (int i = 0; i < 4; ++i) {
+    h[4 + i] = static_cast<unsigned char>((data + 36) >> (8 * i));
+    h[40 + i] = static_cast<unsigned char>(data >> (8 * i));
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  EXPECT_EQ(::write(fd, h, sizeof h), static_cast<ssize_t>(sizeof h));
+  EXPECT_EQ(::ftruncate(fd, 44 + data), 0);
+  ::close(fd);
+}
+
 // All samples of a file as 16-bit, interleaved.
 inline std::vector<std::int16_t> ReadShorts(const std::string& path, SF_INFO* infoOut = nullptr) {
   SF_INFO info{};

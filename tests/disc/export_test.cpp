@@ -290,6 +290,25 @@ TEST_F(ExportTest, BadInputLeavesNothingBehind) {
   EXPECT_EQ(Load("out/disc.toc"), "earlier");
 }
 
+// What a disc can hold: past 99 tracks refused, past 80 minutes noted.
+TEST_F(ExportTest, DiscLimits) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 100; ++i) {
+    paths.push_back(Path(std::to_string(i) + ".wav"));
+    disctest::WriteSparseCdWav(paths.back(), 50 * 44100);  // 83 min for the first 100
+  }
+  const ExportReport tooMany = ExportDisc(Request(paths, Pause::None));
+  EXPECT_EQ(tooMany.Error, "Die Liste hat 100 Titel; eine CD fasst höchstens 99 Tracks");
+  EXPECT_TRUE(OutFiles().empty());
+  paths.resize(99);
+  const ExportReport past80 = ExportDisc(Request(paths, Pause::None));
+  ASSERT_TRUE(past80.Ok) << past80.Error;
+  EXPECT_EQ(past80.Notes, std::vector<std::string>{"Die CD wird 82:32:00 lang, mehr als die 80 "
+                                                   "Minuten eines üblichen Rohlings"});
+  const disctest::Ran size = RunTool({"cdrdao", "toc-size", "disc.toc"}, Path("out"));
+  EXPECT_THAT(size.Out, HasSubstr("\n" + std::to_string(past80.Sectors - 150) + "\n"));
+}
+
 TEST_F(ExportTest, RefusesToOverwriteATitle) {
   const std::string inside = Title("out/disc.m3u8", k4s, 1);  // a WAV file by any other name
   const ExportReport report = ExportDisc(Request({inside}, Pause::None));
