@@ -279,6 +279,17 @@ TEST_F(ExportTest, BadInputLeavesNothingBehind) {
   EXPECT_EQ(OutFiles(), std::vector<std::string>{"disc.toc"});
   EXPECT_EQ(Load("48k.wav"), before);
 
+  // A name in the folder that cannot be replaced: found only at the end.
+  std::filesystem::remove(Path("out/disc.toc"));
+  std::filesystem::create_directory(Path("out/disc.toc"));
+  const ExportReport blocked = ExportDisc(Request({good, rate48}, Pause::None));
+  EXPECT_FALSE(blocked.Ok);
+  EXPECT_THAT(blocked.Error,
+              HasSubstr("„" + Path("out/disc.toc") + "“ kann nicht geschrieben werden: "));
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"disc.toc"});
+  std::filesystem::remove(Path("out/disc.toc"));
+  Store("out/disc.toc", "earlier");
+
   // Cancelled halfway through the copy.
   int calls = 0;
   const ExportReport cancelled =
