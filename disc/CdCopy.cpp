@@ -108,10 +108,13 @@ struct SoxrDeleter {
 // 16-bit samples, exactly `total` of them, zeros after the source's end.
 class Converter {
  public:
+  // 8 and 16 bits at 44,100 Hz need no rounding: sample for sample (8-bit
+  // steps become 16-bit ones exactly). All else goes through float.
   Converter(SNDFILE* file, const SourceFormat& format)
       : file_(file),
         format_(format),
-        exact_(format.Rate == kCdRate && !format.Float && format.Bits <= 16) {}
+        exact_(format.Rate == kCdRate && !format.Float && (format.Bits == 8 || format.Bits == 16)) {
+  }
 
   std::string Start() {
     if (exact_ || format_.Rate == kCdRate) return {};
