@@ -19,6 +19,7 @@
 #include "app/ExportDialog.h"
 #include "burn/CdrdaoOutput.h"
 #include "platform/MessageHook.h"
+#include "platform/qt/QtMessageBox.h"
 
 namespace sonelka {
 
@@ -31,6 +32,12 @@ QStringList Arguments(const burn::Command& command) {
   for (const std::string& argument : command.Arguments)
     arguments << QFile::decodeName(argument.c_str());
   return arguments;
+}
+
+// What a step raises is shown, never passed into the event loop.
+template <typename Body>
+void Guard(Body&& body) {
+  platform::qt::RunHandler(std::forward<Body>(body));
 }
 
 QString Encoded(const std::string& path) { return QFile::decodeName(path.c_str()); }
@@ -67,7 +74,7 @@ BurnDialog::BurnDialog(DiscList list, QWidget* parent) : QDialog(parent), list_(
   connect(run_, &CdrdaoRun::Progressed, this,
           [this](double fraction, double left) { Progressed(fraction, left); });
   connect(run_, &CdrdaoRun::Ended, this, [this](const CdrdaoRun::Outcome& outcome) {
-    RunEnded(outcome.Ok, outcome.Cancelled, outcome.Why, outcome.Tail);
+    Guard([&] { RunEnded(outcome.Ok, outcome.Cancelled, outcome.Why, outcome.Tail); });
   });
   BuildControls();
   cdrdao_ = QStandardPaths::findExecutable("cdrdao");
@@ -82,6 +89,7 @@ BurnDialog::~BurnDialog() {
   stop_ = true;
   pool_.clear();
   pool_.waitForDone();
+  scan_.disconnect(this);
   if (scan_.state() != QProcess::NotRunning) {
     scan_.kill();
     scan_.waitForFinished(-1);
@@ -135,9 +143,11 @@ void BurnDialog::BuildControls() {
   HandOverButton = buttons->addButton("Übergeben", QDialogButtonBox::ActionRole);
   CloseButton = buttons->addButton("Schließen", QDialogButtonBox::RejectRole);
   HandOverButton->setVisible(false);
-  connect(SimulateButton, &QPushButton::clicked, this, [this] { StartRun(burn::Mode::Simulate); });
-  connect(BurnButton, &QPushButton::clicked, this, [this] { StartRun(burn::Mode::Write); });
-  connect(HandOverButton, &QPushButton::clicked, this, [this] { HandOver(); });
+  connect(SimulateButton, &QPushButton::clicked, this,
+          [this] { Guard([this] { StartRun(burn::Mode::Simulate); }); });
+  connect(BurnButton, &QPushButton::clicked, this,
+          [this] { Guard([this] { StartRun(burn::Mode::Write); }); });
+  connect(HandOverButton, &QPushButton::clicked, this, [this] { Guard([this] { HandOver(); }); });
   connect(CloseButton, &QPushButton::clicked, this, &BurnDialog::reject);
   connect(Drives, &QComboBox::currentTextChanged, this, [this] { SetStage(stage_); });
   layout->addWidget(buttons);
@@ -163,9 +173,9 @@ void BurnDialog::Scan(const QString& cdrdao) {
   SetStage(Stage::Scanning);
   Status->setText("cdrdao sucht die Brenner…");
   scan_.setProcessChannelMode(QProcess::MergedChannels);
-  connect(&scan_, &QProcess::finished, this, [this] { Scanned(); });
+  connect(&scan_, &QProcess::finished, this, [this] { Guard([this] { Scanned(); }); });
   connect(&scan_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-    if (error == QProcess::FailedToStart) Scanned();
+    if (error == QProcess::FailedToStart) Guard([this] { Scanned(); });
   });
   const burn::Command command = burn::ScanbusCommand();
   scan_.start(cdrdao, Arguments(command), QIODevice::ReadOnly);
@@ -218,6 +228,7 @@ void BurnDialog::Export(std::function<void(disc::ExportReport, std::vector<std::
   request.WithCdText = CdText->isChecked();
   request.Frames = list_.Frames;
   stop_ = false;
+  shownPermille_ = -1;
   pool_.start([this, request = std::move(request), done = std::move(done)]() mutable {
     // Nothing may leave a pool thread; the destructor waits for this task.
     try {
@@ -242,7 +253,7 @@ void BurnDialog::Export(std::function<void(disc::ExportReport, std::vector<std::
     QMetaObject::invokeMethod(
         this,
         [done = std::move(done), report = std::move(report), files = std::move(files)] {
-          done(report, files);
+          Guard([&] { done(report, files); });
         },
         Qt::QueuedConnection);
   });
@@ -353,9 +364,14 @@ void BurnDialog::HandedOver(const disc::ExportReport& report,
   if (!report.Ok) {
     folder_->setAutoRemove(true);  // nothing of use in it
     folder_.reset();
+    Progress->setFormat(QString());
+    if (report.Cancelled) {
+      Status->setText("Abgebrochen.");
+      return;
+    }
     const QString text = QString::fromStdString(report.Error);
     Status->setText(text);
-    if (!report.Cancelled) platform::ShowMessage(text.toStdString());
+    platform::ShowMessage(text.toStdString());
     return;
   }
   folder_.reset();

@@ -86,6 +86,7 @@ class BurnDialog : public QDialog {
   std::unique_ptr<QTemporaryDir> folder_;  // the run's; main thread
   QString runFolder_;
   std::atomic<bool> stop_{false};
+  std::atomic<int> shownPermille_{-1};  // the export's last progress posted; any thread
   // Last member: destroyed first, so its wait ends the export before
   // anything it touches goes.
   QThreadPool pool_;

@@ -12,6 +12,7 @@
 
 #include "app/CdTextTable.h"
 #include "platform/MessageHook.h"
+#include "platform/qt/QtMessageBox.h"
 
 namespace sonelka {
 
@@ -88,7 +89,8 @@ ExportDialog::ExportDialog(DiscList list, QString folder, QWidget* parent)
   ExportButton = buttons->addButton("Exportieren", QDialogButtonBox::AcceptRole);
   CancelButton = buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole);
   ExportButton->setEnabled(false);
-  connect(ExportButton, &QPushButton::clicked, this, [this] { Start(); });
+  connect(ExportButton, &QPushButton::clicked, this,
+          [this] { platform::qt::RunHandler([this] { Start(); }); });
   connect(CancelButton, &QPushButton::clicked, this, &ExportDialog::reject);
   layout->addWidget(buttons);
   resize(560, 420);
@@ -112,7 +114,9 @@ void ExportDialog::Propose() {
       text.Tracks.resize(paths.size());  // no memory for tags: the user writes them
     }
     QMetaObject::invokeMethod(
-        this, [this, text = std::move(text)] { ShowProposal(text); }, Qt::QueuedConnection);
+        this,
+        [this, text = std::move(text)] { platform::qt::RunHandler([&] { ShowProposal(text); }); },
+        Qt::QueuedConnection);
   });
 }
 
@@ -152,7 +156,9 @@ void ExportDialog::Start() {
     };
     disc::ExportReport report = ExportSafely(request, progress);
     QMetaObject::invokeMethod(
-        this, [this, report = std::move(report)] { Ended(report); }, Qt::QueuedConnection);
+        this,
+        [this, report = std::move(report)] { platform::qt::RunHandler([&] { Ended(report); }); },
+        Qt::QueuedConnection);
   });
 }
 
