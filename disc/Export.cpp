@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,6 +18,9 @@
 #include "disc/Texts.h"
 #include "disc/detail/Errors.h"
 #include "disc/detail/Export.h"
+#include "disc/detail/Loudness.h"
+#include "levels/Disc.h"
+#include "levels/Texts.h"
 
 namespace disc {
 namespace {
@@ -52,6 +56,7 @@ struct Title {
   std::string Path;
   SourceFormat Format;
   bool Copy = false;      // not burnt as it is: a CD-ready copy is made
+  double GainDb = 0;      // loudness matching's, applied in the copy
   std::string CopyPath;   // final name of the copy
   std::string SheetName;  // as the sheets name the file
 };
@@ -73,15 +78,12 @@ class Exporter {
     CheckFolder();
     CheckTitles();
     const DiscLayout layout = LayOutTitles();
+    if (request_.MatchLoudness && !MatchLoudness()) return Cancel();
     const CdTextProposal* text = ChooseCdText();
     NameFiles();
     WriteSheets(layout, text);
     NoteCueLimits(layout, text);
-    if (!WriteCopies() || (progress_ && !progress_(1.0))) {
-      report_.Cancelled = true;
-      report_.Error = "Export abgebrochen";
-      return report_;
-    }
+    if (!WriteCopies() || (progress_ && !progress_(1.0))) return Cancel();
     Commit();
     for (const Title& t : titles_) report_.Files.push_back(t.Copy ? t.CopyPath : t.Path);
     report_.Sectors = layout.TotalSectors;
@@ -92,6 +94,12 @@ class Exporter {
   const std::vector<std::string>& Notes() const { return report_.Notes; }
 
  private:
+  ExportReport Cancel() {
+    report_.Cancelled = true;
+    report_.Error = "Export abgebrochen";
+    return report_;
+  }
+
   std::string Below(const std::string& name) const { return folder_ + '/' + name; }
 
   void CheckFolder() {
@@ -134,6 +142,63 @@ class Exporter {
       title.Copy = !format->CdAudio || !EndsInWav(title.Path);
       titles_.push_back(std::move(title));
     }
+  }
+
+  // Measures every title, then decides its gain. False when cancelled.
+  bool MatchLoudness() {
+    std::int64_t total = 0;
+    for (const Title& t : titles_) total += CdFramesOf(t.Format);
+    // Measuring takes the first half of the progress, the copies the rest.
+    progressShare_ = 0.5;
+    std::vector<levels::TTitleLevels> measured;
+    std::int64_t before = 0;
+    for (const Title& t : titles_) {
+      const auto step = [&](std::int64_t done) {
+        return !progress_ ||
+               progress_(0.5 * static_cast<double>(before + done) / static_cast<double>(total));
+      };
+      detail::LoudnessOutcome outcome = detail::MeasureCd(t.Path, t.Format, step);
+      if (outcome.Stopped) return false;
+      if (!outcome.Ok) throw Failure{outcome.Error};
+      measured.push_back(std::move(outcome.Levels));
+      before += CdFramesOf(t.Format);
+    }
+    progressBase_ = 0.5;
+    const double target =
+        request_.TargetLufs ? *request_.TargetLufs : levels::MeasureDisc(measured).MedianLufs;
+    if (!std::isfinite(target)) {
+      report_.Notes.push_back("Lautheit nicht angeglichen: kein Titel ist laut genug zum Messen");
+      return true;
+    }
+    report_.Notes.push_back("Lautheit angeglichen an " + levels::DecimalText(target) + " LUFS" +
+                            (request_.TargetLufs ? "" : " (Median der Liste)"));
+    for (std::size_t i = 0; i < titles_.size(); ++i) ApplyGain(titles_[i], measured[i], target);
+    return true;
+  }
+
+  void ApplyGain(Title& title, const levels::TTitleLevels& levels, double target) {
+    const std::string name = "Titel " + Quoted(title.Path) + ": ";
+    if (!std::isfinite(levels.IntegratedLufs)) {
+      report_.Notes.push_back(name + "leiser als -70 LUFS, bleibt wie er ist");
+      return;
+    }
+    const detail::MatchGain gain =
+        detail::GainFor(levels.IntegratedLufs, levels.TruePeakDbtp, target);
+    const std::string wanted = levels::DecimalText(gain.WantedDb, true) + " dB";
+    if (gain.Limited && gain.Db == 0) {
+      report_.Notes.push_back(name + "nicht angehoben (" + wanted +
+                              " wären nötig): der True Peak liegt schon bei " +
+                              levels::DecimalText(levels.TruePeakDbtp) + " dBTP");
+    } else if (gain.Limited) {
+      report_.Notes.push_back(name + levels::DecimalText(gain.Db, true) + " dB statt " + wanted +
+                              ", damit der True Peak nicht über -1 dBTP steigt");
+    } else if (gain.Db != 0) {
+      report_.Notes.push_back(name + levels::DecimalText(gain.Db, true) + " dB (war " +
+                              levels::DecimalText(levels.IntegratedLufs) + " LUFS)");
+    }
+    if (gain.Db == 0) return;
+    title.GainDb = gain.Db;
+    title.Copy = true;
   }
 
   DiscLayout LayOutTitles() {
@@ -313,10 +378,12 @@ class Exporter {
       const std::string temp = Stage(t.CopyPath);
       const auto step = [&](std::int64_t done) {
         return !progress_ ||
-               progress_(static_cast<double>(before + done) / static_cast<double>(total));
+               progress_(progressBase_ + progressShare_ * static_cast<double>(before + done) /
+                                             static_cast<double>(total));
       };
+      const auto gain = static_cast<float>(std::pow(10.0, t.GainDb / 20));
       const detail::CopyOutcome outcome =
-          detail::WriteCdCopy(t.Path, t.Format, temp, t.CopyPath, step);
+          detail::WriteCdCopy(t.Path, t.Format, temp, t.CopyPath, step, gain);
       if (outcome.Stopped) return false;
       if (!outcome.Ok) throw Failure{outcome.Error};
       if (outcome.Clipped > 0) {
@@ -368,6 +435,7 @@ class Exporter {
   std::set<std::pair<dev_t, ino_t>> inputs_;
   CdTextProposal cdText_;
   std::vector<Staged> staged_;
+  double progressBase_ = 0, progressShare_ = 1;  // of the copies' progress
   bool madeCopyFolder_ = false;
   bool createdCopyFolder_ = false;
   ExportReport report_;

@@ -74,6 +74,13 @@ struct ExportRequest {
   // Optional: the 44,100 Hz frames the window counted for each path. When
   // given, a title whose length differs now is reported as changed.
   std::vector<std::int64_t> Frames;
+  // Loudness matching: a title whose integrated loudness (measured as its
+  // CD-ready copy sounds) lies more than 0.5 LU from the target is burnt
+  // from a copy with the gain that brings it there, raised no further than
+  // a true peak of -1 dBTP allows. Titles below the -70 LUFS gate stay as
+  // they are. The Notes say what each title got.
+  bool MatchLoudness = false;
+  std::optional<double> TargetLufs;  // nullopt: the median of the list's titles
 };
 
 struct ExportReport {

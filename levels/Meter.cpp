@@ -52,6 +52,11 @@ bool TMeter::Add(const std::int16_t* frames, std::size_t count) {
   return ebur128_add_frames_short(state_, frames, count) == EBUR128_SUCCESS;
 }
 
+bool TMeter::Add(const float* frames, std::size_t count) {
+  std::shared_lock lock(LibraryLock());
+  return ebur128_add_frames_float(state_, frames, count) == EBUR128_SUCCESS;
+}
+
 bool TMeter::Finish(TTitleLevels& levels) {
   {
     std::shared_lock lock(LibraryLock());

@@ -48,7 +48,8 @@ std::string CueText(const DiscLayout& layout, const std::vector<SheetFile>& file
 std::string SheetRefusal(std::string_view name);
 
 // Writes a CD-ready copy (44,100 Hz, 16 bits, stereo, plain PCM header) of
-// source to target (named shownTarget in messages), exactly CdFramesOf(format) frames long.
+// source to target (named shownTarget in messages), exactly CdFramesOf(format) frames long,
+// its samples times gain (linear) before the dither.
 // progress gets the frames written so far and returns false to stop. A failed or stopped copy
 // removes target.
 struct CopyOutcome {
@@ -59,6 +60,6 @@ struct CopyOutcome {
 };
 CopyOutcome WriteCdCopy(const std::string& source, const SourceFormat& format,
                         const std::string& target, const std::string& shownTarget,
-                        const std::function<bool(std::int64_t)>& progress);
+                        const std::function<bool(std::int64_t)>& progress, float gain = 1.0f);
 
 }  // namespace disc::detail

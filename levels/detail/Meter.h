@@ -38,6 +38,8 @@ class TMeter {
   bool Ok() const { return state_ != nullptr; }
   // Interleaved 16-bit frames. False when memory runs out.
   bool Add(const std::int16_t* frames, std::size_t count);
+  // Interleaved float frames, full scale at 1.0.
+  bool Add(const float* frames, std::size_t count);
   // Fills in the loudness and peaks and hands over the history; the meter is
   // spent afterwards. False when memory runs out.
   bool Finish(TTitleLevels& levels);
