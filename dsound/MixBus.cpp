@@ -36,12 +36,62 @@ void MixBus::Render(std::int16_t* out, std::size_t frames) {
   std::lock_guard lock(mutex_);
   while (frames > 0) {
     std::size_t n = std::min(frames, kBlockFrames);
-    std::fill_n(scratch_.begin(), n * kOutputChannels, 0);
-    for (const auto& mixer : mixers_) mixer->MixAdd(scratch_.data(), n);
-    for (std::size_t i = 0; i < n * kOutputChannels; ++i) out[i] = Clip(scratch_[i]);
+    MixBlockLocked(out, n, 0);
+    for (const auto& mixer : mixers_) mixer->Hear(n);
     out += n * kOutputChannels;
     frames -= n;
   }
+}
+
+void MixBus::MixAhead(std::int16_t* out, std::size_t frames, std::size_t pending) {
+  std::lock_guard lock(mutex_);
+  while (frames > 0) {
+    std::size_t n = std::min(frames, kBlockFrames);
+    MixBlockLocked(out, n, pending);
+    out += n * kOutputChannels;
+    frames -= n;
+    pending += n;
+  }
+}
+
+void MixBus::MixBlockLocked(std::int16_t* out, std::size_t frames, std::size_t pending) {
+  std::fill_n(scratch_.begin(), frames * kOutputChannels, 0);
+  for (const auto& mixer : mixers_) mixer->MixAdd(scratch_.data(), frames, pending);
+  for (std::size_t i = 0; i < frames * kOutputChannels; ++i) out[i] = Clip(scratch_[i]);
+}
+
+void MixBus::Hear(std::size_t frames) {
+  std::lock_guard lock(mutex_);
+  for (const auto& mixer : mixers_) mixer->Hear(frames);
+}
+
+void MixBus::RollBack() {
+  std::lock_guard lock(mutex_);
+  for (const auto& mixer : mixers_) mixer->RollBack();
+}
+
+bool MixBus::IsActive() {
+  std::lock_guard lock(mutex_);
+  for (const auto& mixer : mixers_) {
+    if (mixer->IsActive()) return true;
+  }
+  return false;
+}
+
+void MixBus::Lose() {
+  std::lock_guard lock(mutex_);
+  for (const auto& mixer : mixers_) mixer->Shutdown();
+}
+
+void MixBus::Poke() {
+  poked_.store(true);
+  std::lock_guard lock(wakeMutex_);
+  if (wake_) wake_();
+}
+
+void MixBus::SetWake(std::function<void()> wake) {
+  std::lock_guard lock(wakeMutex_);
+  wake_ = std::move(wake);
 }
 
 }  // namespace dsound::detail

@@ -20,9 +20,27 @@ void Mixer::UnlinkLocked(Voice& voice) {
   voice.prev = voice.next = nullptr;
 }
 
-void Mixer::MixAdd(std::int32_t* scratch, std::size_t frames) {
+void Mixer::MixAdd(std::int32_t* scratch, std::size_t frames, std::size_t pending) {
   std::lock_guard lock(mutex_);
-  for (Voice* v = first_; v; v = v->next) v->MixLocked(scratch, frames);
+  for (Voice* v = first_; v; v = v->next) v->MixLocked(scratch, frames, pending);
+}
+
+void Mixer::Hear(std::size_t frames) {
+  std::lock_guard lock(mutex_);
+  for (Voice* v = first_; v; v = v->next) v->HearLocked(frames);
+}
+
+void Mixer::RollBack() {
+  std::lock_guard lock(mutex_);
+  for (Voice* v = first_; v; v = v->next) v->RollBackLocked();
+}
+
+bool Mixer::IsActive() {
+  std::lock_guard lock(mutex_);
+  for (Voice* v = first_; v; v = v->next) {
+    if (v->IsActiveLocked()) return true;
+  }
+  return false;
 }
 
 void Mixer::Shutdown() {
@@ -38,11 +56,14 @@ DeviceCore::DeviceCore(std::shared_ptr<MixBus> bus)
 
 DeviceCore::~DeviceCore() { Close(); }
 
+void DeviceCore::Poke() { bus_->Poke(); }
+
 void DeviceCore::Close() {
   // Detach first: once the bus lets go, the output's thread cannot be inside
   // this mixer, and nothing of this device reaches the output again.
   bus_->Detach(mixer_.get());
   mixer_->Shutdown();
+  bus_->Poke();  // what it has queued goes too
 }
 
 }  // namespace dsound::detail

@@ -1,7 +1,8 @@
 #pragma once
-// Which output the next DirectSoundCreate opens: the real one (SDL2's default
-// device) or a manual one that a test drives frame by frame. The output
-// always runs at 44100 Hz, 16-bit, stereo; the device converts to it.
+// Which output the next DirectSoundCreate opens: a real one (the desktop's
+// sound server, or SDL2's default device) or a manual one that a test drives
+// frame by frame. The output always runs at 44100 Hz, 16-bit, stereo; the
+// device converts to it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,17 +22,26 @@ class ManualOutput {
   virtual std::size_t FramesMixed() const = 0;
 };
 
-// The default: SDL2's default audio device (SDL_AUDIODRIVER picks the driver).
+// The default: the sound server when one answers (PulseAudio, or PipeWire's
+// PulseAudio server, through libpulse), else SDL2's default audio device.
+// The environment chooses one explicitly: SONELKA_OUTPUT=pulse or
+// SONELKA_OUTPUT=sdl; without it, an SDL_AUDIODRIVER that names no sound
+// server (dummy, disk, alsa, ...) chooses SDL2 too.
+void UseDeviceOutput();
+// SDL2's default audio device (SDL_AUDIODRIVER picks the driver).
 void UseSdlOutput();
+// The sound server only: DirectSoundCreate fails when none answers.
+void UsePulseOutput();
 // Every later DirectSoundCreate mixes into the returned output.
 std::shared_ptr<ManualOutput> UseManualOutput();
 // Every later DirectSoundCreate fails as on a machine without a sound device.
 void UseNoOutput();
 
-// The SDL output stays open from one device to the next and closes by itself
-// at process end. This closes it now, e.g. before a test switches SDL's
-// driver; the next DirectSoundCreate with UseSdlOutput opens it again.
-// Devices still attached to it fall silent.
+// The real output (SDL or the sound server) stays open from one device to
+// the next and closes by itself at process end. This closes it now, e.g.
+// before a test switches SDL's driver or the server; the next
+// DirectSoundCreate opens one again. Devices still attached to it fall
+// silent.
 void CloseSdlOutput();
 
 }  // namespace dsound

@@ -2,7 +2,9 @@
 // drives.
 #include "dsound/detail/Outputs.h"
 
+#include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include "dsound/Output.h"
 
@@ -43,16 +45,36 @@ class ManualSink final : public ManualOutput {
   std::size_t framesMixed_ = 0;         // guarded by mutex_
 };
 
-enum class Choice { Sdl, Manual, None };
+enum class Choice { Device, Sdl, Pulse, Manual, None };
+
+// What Choice::Device opens: see UseDeviceOutput.
+Choice DeviceChoice() {
+  const char* chosen = std::getenv("SONELKA_OUTPUT");
+  if (chosen && std::string(chosen) == "sdl") return Choice::Sdl;
+  if (chosen && std::string(chosen) == "pulse") return Choice::Pulse;
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (!driver || !*driver) return Choice::Device;
+  const std::string name(driver);
+  return name == "pulseaudio" || name == "pipewire" ? Choice::Device : Choice::Sdl;
+}
+
+std::unique_ptr<detail::DeviceOutput> OpenDeviceOutput(Choice choice) {
+  if (choice == Choice::Device) choice = DeviceChoice();
+  if (choice == Choice::Sdl) return detail::OpenSdlOutput();
+  std::unique_ptr<detail::DeviceOutput> output = detail::OpenPulseOutput();
+  if (!output && choice == Choice::Device) output = detail::OpenSdlOutput();
+  return output;
+}
 
 // The process's outputs. A static owner, so the kept device output is
 // closed at process end; buses that devices still hold outlive it safely.
 struct Hub {
   std::mutex mutex;  // guards everything below
-  Choice choice = Choice::Sdl;
+  Choice choice = Choice::Device;
   std::shared_ptr<ManualSink> manual;
   // Kept open across devices: reopening costs an audible gap.
   std::unique_ptr<detail::DeviceOutput> device;
+  Choice deviceChoice = Choice::None;  // what device was opened for
 };
 
 Hub& TheHub() {
@@ -68,7 +90,9 @@ void Choose(Choice choice) {
 
 }  // namespace
 
+void UseDeviceOutput() { Choose(Choice::Device); }
 void UseSdlOutput() { Choose(Choice::Sdl); }
+void UsePulseOutput() { Choose(Choice::Pulse); }
 
 std::shared_ptr<ManualOutput> UseManualOutput() {
   Hub& hub = TheHub();
@@ -99,9 +123,17 @@ std::shared_ptr<MixBus> AcquireOutputBus() {
       return nullptr;
     case Choice::Manual:
       return hub.manual->Bus();
+    case Choice::Device:
     case Choice::Sdl:
-      if (hub.device && !hub.device->IsRunning()) hub.device.reset();
-      if (!hub.device) hub.device = OpenSdlOutput();
+    case Choice::Pulse:
+      // A lost device (unplugged, server gone) is found again, or another.
+      if (hub.device && (!hub.device->IsRunning() || hub.deviceChoice != hub.choice)) {
+        hub.device.reset();
+      }
+      if (!hub.device) {
+        hub.device = OpenDeviceOutput(hub.choice);
+        hub.deviceChoice = hub.choice;
+      }
       return hub.device ? hub.device->Bus() : nullptr;
   }
   return nullptr;

@@ -35,9 +35,12 @@ SoftBuffer::SoftBuffer(std::shared_ptr<DeviceCore> core, const DSBUFFERDESC& des
 }
 
 SoftBuffer::~SoftBuffer() {
-  auto hold = core_->GetMixer().Hold();
-  voice_.StopLocked();
-  core_->GetMixer().UnlinkLocked(voice_);
+  {
+    auto hold = core_->GetMixer().Hold();
+    voice_.StopLocked();
+    core_->GetMixer().UnlinkLocked(voice_);
+  }
+  core_->Poke();  // what it has queued goes too
 }
 
 HRESULT SoftBuffer::QueryInterface(const GUID& iid, void** object) {
@@ -66,10 +69,8 @@ HRESULT SoftBuffer::GetCaps(DSBCAPS* caps) {
 HRESULT SoftBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) {
   if (auto fault = TakeFault(Op::GetCurrentPosition)) return *fault;
   auto hold = core_->GetMixer().Hold();
-  // Nothing is mixed ahead of the play cursor, so writing may start right there.
-  DWORD cursor = voice_.CursorLocked();
-  if (playCursor) *playCursor = cursor;
-  if (writeCursor) *writeCursor = cursor;
+  if (playCursor) *playCursor = voice_.CursorLocked();
+  if (writeCursor) *writeCursor = voice_.WriteCursorLocked();
   return DS_OK;
 }
 
@@ -140,13 +141,15 @@ HRESULT SoftBuffer::Unlock(void* audio1, DWORD bytes1, void* audio2, DWORD bytes
   std::lock_guard caller(callerMutex_);
   if (!isLocked_) return DSERR_INVALIDCALL;
   if (!LockedRegionsMatch(audio1, bytes1, audio2, bytes2)) return DSERR_INVALIDPARAM;
+  bool queued = false;
   {
     // Only the bytes the caller says it wrote are committed.
     auto hold = core_->GetMixer().Hold();
-    voice_.CopyInLocked(locked_.offset, window_.data(), bytes1);
-    voice_.CopyInLocked(0, window_.data() + locked_.bytes1, bytes2);
+    queued = voice_.CopyInLocked(locked_.offset, window_.data(), bytes1);
+    queued = voice_.CopyInLocked(0, window_.data() + locked_.bytes1, bytes2) || queued;
   }
   isLocked_ = false;
+  if (queued) core_->Poke();
   return DS_OK;
 }
 
@@ -159,17 +162,23 @@ bool SoftBuffer::LockedRegionsMatch(void* audio1, DWORD bytes1, void* audio2, DW
 HRESULT SoftBuffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
   if (auto fault = TakeFault(Op::Play)) return *fault;
   if (reserved != 0 || priority != 0) return DSERR_INVALIDPARAM;
-  auto hold = core_->GetMixer().Hold();
-  if (!core_->GetMixer().IsOpenLocked()) return DSERR_INVALIDCALL;
-  voice_.PlayLocked((flags & DSBPLAY_LOOPING) != 0);
+  {
+    auto hold = core_->GetMixer().Hold();
+    if (!core_->GetMixer().IsOpenLocked()) return DSERR_INVALIDCALL;
+    voice_.PlayLocked((flags & DSBPLAY_LOOPING) != 0);
+  }
+  core_->Poke();
   return DS_OK;
 }
 
 HRESULT SoftBuffer::SetCurrentPosition(DWORD position) {
   if (auto fault = TakeFault(Op::SetCurrentPosition)) return *fault;
   if (position >= voice_.Bytes()) return DSERR_INVALIDPARAM;
-  auto hold = core_->GetMixer().Hold();
-  voice_.SetCursorLocked(position);
+  {
+    auto hold = core_->GetMixer().Hold();
+    voice_.SetCursorLocked(position);
+  }
+  core_->Poke();
   return DS_OK;
 }
 
@@ -182,15 +191,22 @@ HRESULT SoftBuffer::SetVolume(LONG volume) {
   if (auto fault = TakeFault(Op::SetVolume)) return *fault;
   if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
   if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
-  auto hold = core_->GetMixer().Hold();
-  voice_.SetVolumeLocked(volume);
+  bool queued = false;
+  {
+    auto hold = core_->GetMixer().Hold();
+    queued = voice_.SetVolumeLocked(volume);
+  }
+  if (queued) core_->Poke();
   return DS_OK;
 }
 
 HRESULT SoftBuffer::Stop() {
   if (auto fault = TakeFault(Op::Stop)) return *fault;
-  auto hold = core_->GetMixer().Hold();
-  voice_.StopLocked();
+  {
+    auto hold = core_->GetMixer().Hold();
+    voice_.StopLocked();
+  }
+  core_->Poke();
   return DS_OK;
 }
 

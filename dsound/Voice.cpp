@@ -23,26 +23,37 @@ Voice::Voice(const WAVEFORMATEX& format, DWORD bytes)
       data_(bytes, SilenceByte(format)) {}
 
 void Voice::PlayLocked(bool looping) {
-  playing_ = true;
   looping_ = looping;
+  if (playing_) return;
+  playing_ = true;
+  // Starts at the play cursor, at the first block that has nothing of this
+  // voice queued ahead any more (at once, unless it was stopped a moment ago
+  // and the output has not yet taken back what it queued of it).
+  fresh_ = true;
+  mixing_ = false;
 }
 
 void Voice::StopLocked() {
   if (!playing_) return;
   playing_ = false;
+  mixing_ = false;
+  fresh_ = false;
   SignalStopLocked();
 }
 
-DWORD Voice::CursorLocked() const { return static_cast<DWORD>((phase_ >> 32) * blockAlign_); }
-
 void Voice::SetCursorLocked(DWORD offset) {
-  phase_ = std::uint64_t{std::min(offset / blockAlign_, frames_ - 1)} << 32;
+  heard_ = std::uint64_t{std::min(offset / blockAlign_, frames_ - 1)} << 32;
+  phase_ = heard_;
+  lead_ = ahead_ = 0;
+  fresh_ = playing_;
+  mixing_ = false;
 }
 
-void Voice::SetVolumeLocked(LONG hundredthsOfDb) {
+bool Voice::SetVolumeLocked(LONG hundredthsOfDb) {
   volume_ = hundredthsOfDb;
   double amplitude = std::pow(10.0, hundredthsOfDb / 2000.0);
   gain_ = static_cast<std::int32_t>(std::lround(amplitude * kUnityGain));
+  return ahead_ > 0;
 }
 
 void Voice::SwapNotificationsLocked(std::vector<Notification>& sorted) {
@@ -53,8 +64,22 @@ void Voice::CopyOutLocked(DWORD offset, std::uint8_t* dest, DWORD bytes) const {
   if (bytes > 0) std::memcpy(dest, data_.data() + offset, bytes);
 }
 
-void Voice::CopyInLocked(DWORD offset, const std::uint8_t* src, DWORD bytes) {
-  if (bytes > 0) std::memcpy(data_.data() + offset, src, bytes);
+bool Voice::CopyInLocked(DWORD offset, const std::uint8_t* src, DWORD bytes) {
+  if (bytes == 0) return false;
+  std::memcpy(data_.data() + offset, src, bytes);
+  return QueuedLocked(offset, bytes);
+}
+
+// The bytes from the play cursor to the write cursor (one frame further for
+// interpolation), around the ring; all of it when a tiny buffer wrapped.
+bool Voice::QueuedLocked(DWORD offset, DWORD bytes) const {
+  if (ahead_ == 0) return false;
+  if (std::uint64_t{ahead_} * step_ >= (std::uint64_t{frames_} << 32)) return true;
+  DWORD from = ByteOf(heard_);
+  DWORD length = (ByteOf(phase_) + bytes_ - from) % bytes_ + blockAlign_;
+  DWORD intoQueued = (offset + bytes_ - from) % bytes_;
+  DWORD intoWritten = (from + bytes_ - offset) % bytes_;
+  return intoQueued < length || intoWritten < bytes;
 }
 
 // The buffer plays in spans that end at its last frame at the latest, so
@@ -64,40 +89,85 @@ void Voice::CopyInLocked(DWORD offset, const std::uint8_t* src, DWORD bytes) {
 //   |---------[=====span=====>|------------------|..|   one span, no wrap
 //   |==>|     [=====span=======================>|..|   span to the end; the
 //    next span after the wrap                          tail bytes count as passed
-void Voice::MixLocked(std::int32_t* scratch, std::size_t frames) {
+//
+// Mixing and hearing walk the same spans, so the play cursor meets exactly
+// the frames and ends the write cursor met.
+void Voice::MixLocked(std::int32_t* scratch, std::size_t frames, std::size_t pending) {
+  if (fresh_) {
+    if (lead_ + ahead_ > 0) return;
+    fresh_ = false;
+    mixing_ = playing_;
+    phase_ = heard_;
+    lead_ = pending;
+  }
   std::size_t done = 0;
-  while (done < frames && playing_) {
-    std::size_t n = std::min(frames - done, OutputFramesToEndLocked());
-    DWORD from = CursorLocked();
+  while (done < frames && mixing_) {
+    std::size_t n = std::min(frames - done, OutputFramesToEnd(phase_));
     Span span{data_.data(), frames_, looping_, phase_, step_, gain_, scratch + 2 * done, n};
     mixSpan_(span);
     phase_ = span.phase;
     done += n;
-    if ((phase_ >> 32) < frames_) {
-      SignalPassedLocked(from, CursorLocked());
+    if ((phase_ >> 32) < frames_) continue;
+    if (looping_) {
+      Wrap(phase_);
     } else {
-      SignalPassedLocked(from, bytes_);
-      PassEndLocked();
+      phase_ = 0;
+      mixing_ = false;
+    }
+  }
+  ahead_ += done;
+}
+
+void Voice::HearLocked(std::size_t frames) {
+  std::size_t waited = std::min(frames, lead_);
+  lead_ -= waited;
+  std::size_t left = std::min(frames - waited, ahead_);
+  ahead_ -= left;
+  while (left > 0) {
+    std::size_t n = std::min(left, OutputFramesToEnd(heard_));
+    DWORD from = CursorLocked();
+    heard_ += n * step_;
+    left -= n;
+    if ((heard_ >> 32) < frames_) {
+      if (playing_) SignalPassedLocked(from, CursorLocked());
+    } else {
+      if (playing_) SignalPassedLocked(from, bytes_);
+      HeardEndLocked();
     }
   }
 }
 
-std::size_t Voice::OutputFramesToEndLocked() const {
-  std::uint64_t left = (std::uint64_t{frames_} << 32) - phase_;
+void Voice::RollBackLocked() {
+  lead_ = ahead_ = 0;
+  phase_ = heard_;
+  fresh_ = false;
+  mixing_ = playing_;
+}
+
+std::size_t Voice::OutputFramesToEnd(std::uint64_t phase) const {
+  std::uint64_t left = (std::uint64_t{frames_} << 32) - phase;
   return static_cast<std::size_t>((left + step_ - 1) / step_);
 }
 
-void Voice::PassEndLocked() {
+std::uint64_t Voice::Wrap(std::uint64_t& phase) const {
+  // A high rate on a tiny buffer can step over its end more than once.
+  std::uint64_t wraps = (phase >> 32) / frames_;
+  phase -= (wraps * frames_) << 32;
+  return wraps;
+}
+
+void Voice::HeardEndLocked() {
   if (!looping_) {
-    phase_ = 0;
+    heard_ = 0;
+    ahead_ = 0;
+    if (!playing_) return;
     playing_ = false;
     SignalStopLocked();
     return;
   }
-  // A high rate on a tiny buffer can step over its end more than once.
-  std::uint64_t wraps = (phase_ >> 32) / frames_;
+  std::uint64_t wraps = Wrap(heard_);
+  if (!playing_) return;
   for (std::uint64_t extra = 1; extra < wraps; ++extra) SignalPassedLocked(0, bytes_);
-  phase_ -= (wraps * frames_) << 32;
   SignalPassedLocked(0, CursorLocked());
 }
 

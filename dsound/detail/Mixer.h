@@ -28,8 +28,14 @@ class Mixer {
   void UnlinkLocked(Voice& voice);
 
   // Output thread: adds every playing voice into scratch (interleaved
-  // left/right, `frames` frames).
-  void MixAdd(std::int32_t* scratch, std::size_t frames);
+  // left/right, `frames` frames), `pending` frames after what is heard.
+  void MixAdd(std::int32_t* scratch, std::size_t frames, std::size_t pending);
+  // Output thread: the voices' play cursors follow `frames` committed frames.
+  void Hear(std::size_t frames);
+  // Output thread: every voice drops what it has mixed ahead.
+  void RollBack();
+  // Output thread: whether any voice plays or still has sound queued.
+  bool IsActive();
 
   // The device is gone: every voice stops (signalling its stop events) and
   // no voice may play again.
@@ -54,6 +60,11 @@ class DeviceCore {
   DeviceCore& operator=(const DeviceCore&) = delete;
 
   Mixer& GetMixer() { return *mixer_; }
+
+  // A voice changed what the output should have queued (started, stopped,
+  // moved, louder, new samples where sound is queued): asks the output to
+  // take back and mix anew. Caller threads, without the mixer lock.
+  void Poke();
 
   // The IDirectSound was released: detach from the output and stop every
   // voice. Safe to call more than once. Caller threads.

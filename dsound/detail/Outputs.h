@@ -24,6 +24,11 @@ class DeviceOutput {
 // give (SDL_AUDIODRIVER picks the driver).
 std::unique_ptr<DeviceOutput> OpenSdlOutput();
 
+// A stream on the desktop's sound server through libpulse (PulseOutput.cpp):
+// PulseAudio or PipeWire's PulseAudio server. Null when no server answers
+// (PULSE_SERVER and the usual places) or it refuses the stream.
+std::unique_ptr<DeviceOutput> OpenPulseOutput();
+
 // The bus the next device mixes into: the chosen output's, opening (or
 // reopening a lost) device output when that is the choice. Null when no
 // output can be opened. Caller threads.

@@ -1,0 +1,349 @@
+// The desktop's sound server through libpulse: PulseAudio, or PipeWire's
+// PulseAudio server. One playback stream at 44100 Hz 16-bit stereo, served
+// by a pa_threaded_mainloop thread, which is the mixer thread.
+//
+// The stream keeps about a quarter second queued against dropouts, yet
+// Start, Stop and a new title are heard at once: every change a device makes
+// pokes the loop, which takes back everything queued past the point the
+// server can still let go of and writes it anew over the old (absolute
+// seeks). That point, the server's read index plus a small margin, is what
+// this output counts as heard: the play cursors follow it, so a paused title
+// resumes exactly after the last frame that went out. A stream with nothing
+// to play for a second is corked, so the server can idle and the sink
+// suspend.
+#include <pulse/pulseaudio.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dsound/detail/Outputs.h"
+
+namespace dsound::detail {
+namespace {
+
+constexpr std::size_t kFrameBytes = kOutputChannels * sizeof(std::int16_t);
+constexpr std::size_t FramesIn(pa_usec_t usec) { return usec * kOutputRate / PA_USEC_PER_SEC; }
+
+// Queued ahead of the server's read index: the dropout headroom.
+constexpr std::size_t kQueueFrames = FramesIn(250 * PA_USEC_PER_MSEC);
+// The server asks for data in steps this large. On PulseAudio the sink keeps
+// the queue minus two steps for itself: 20 ms, which is what a new sound
+// waits for. PipeWire runs its graph at this step instead: one quantum.
+constexpr std::size_t kPulseStepFrames = FramesIn(115 * PA_USEC_PER_MSEC);
+constexpr std::size_t kPipeWireStepFrames = 2048;
+// Topped up in writes at least this large: fewer writes, less CPU.
+constexpr std::size_t kChunkFrames = 2048;
+// A write that takes back queued sound starts this far after the read index
+// (as the loop last knew it), for the time the write takes to arrive.
+constexpr std::size_t kMarginFrames = FramesIn(10 * PA_USEC_PER_MSEC);
+constexpr pa_usec_t kTickUsec = 5 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kIdleUsec = PA_USEC_PER_SEC;
+constexpr pa_usec_t kConnectUsec = 3 * PA_USEC_PER_SEC;
+
+class PulseOutput final : public DeviceOutput {
+ public:
+  ~PulseOutput() override;
+  // Caller thread: false when no server answers or it refuses the stream.
+  bool Open();
+  bool IsRunning() const override { return !lost_.load(); }
+
+ private:
+  // Loop thread, with the loop's lock (libpulse callbacks).
+  static void OnState(void* self);
+  static void OnTimeout(pa_mainloop_api*, pa_time_event*, const timeval*, void* self);
+  static void OnTick(pa_mainloop_api*, pa_time_event*, const timeval*, void* self);
+  static void OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self);
+  static void OnServerInfo(pa_context*, const pa_server_info* info, void* self);
+  static void OnTiming(pa_stream*, int success, void* self);
+  void AskForTiming();
+  bool WaitUntil(bool (*ready)(PulseOutput&));
+  bool ConnectStream();
+  void Service(bool poked);
+  void HearUpTo(std::uint64_t committed);
+  std::uint64_t ReadIndex() const;
+  std::uint64_t Margin() const;
+  void Write(std::size_t frames);
+  void Cork(bool cork);
+  void Lose();
+
+  std::atomic<bool> lost_{false};  // any thread
+  // Set up in Open under the loop's lock, then the loop thread's.
+  pa_threaded_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  int wakeFd_ = -1;
+  pa_io_event* wake_ = nullptr;
+  pa_time_event* tick_ = nullptr;
+  bool timedOut_ = false;
+  bool pipeWire_ = false;
+  bool infoDone_ = false;
+  // The loop thread's, in frames since the stream began: everything before
+  // heard_ is committed, everything up to written_ is queued.
+  std::uint64_t heard_ = 0;
+  std::uint64_t written_ = 0;
+  bool corked_ = true;
+  bool asking_ = false;      // a timing report is on its way; a rewrite waits for it
+  pa_usec_t idleSince_ = 0;  // 0: not idle
+  std::vector<std::int16_t> scratch_;
+};
+
+// libpulse's loop lock, held for a scope.
+class LoopLock {
+ public:
+  explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+  ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
+  LoopLock(const LoopLock&) = delete;
+  LoopLock& operator=(const LoopLock&) = delete;
+
+ private:
+  pa_threaded_mainloop* loop_;
+};
+
+bool PulseOutput::Open() {
+  loop_ = pa_threaded_mainloop_new();
+  if (!loop_) return false;
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+  context_ = pa_context_new(api, "Sonelka");
+  if (!context_) return false;
+  pa_context_set_state_callback(
+      context_, [](pa_context*, void* self) { OnState(self); }, this);
+  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+  if (pa_threaded_mainloop_start(loop_) < 0) return false;
+  LoopLock lock(loop_);
+  pa_time_event* timeout =
+      pa_context_rttime_new(context_, pa_rtclock_now() + kConnectUsec, OnTimeout, this);
+  bool opened = WaitUntil([](PulseOutput& o) {
+                  return pa_context_get_state(o.context_) == PA_CONTEXT_READY;
+                }) &&
+                ConnectStream();
+  if (timeout) api->time_free(timeout);
+  if (!opened) return false;
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wakeFd_ < 0) return false;
+  wake_ = api->io_new(api, wakeFd_, PA_IO_EVENT_INPUT, OnWake, this);
+  tick_ = pa_context_rttime_new(context_, PA_USEC_INVALID, OnTick, this);
+  if (!wake_ || !tick_) return false;
+  scratch_.resize((kQueueFrames + kMarginFrames + kChunkFrames) * kOutputChannels);
+  bus_->SetWake([fd = wakeFd_] {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(fd, &one, sizeof one);  // full: a wake-up is pending
+  });
+  return true;
+}
+
+// With the loop's lock; the state and timeout callbacks signal.
+bool PulseOutput::WaitUntil(bool (*ready)(PulseOutput&)) {
+  while (!ready(*this)) {
+    if (timedOut_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) return false;
+    if (stream_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) return false;
+    pa_threaded_mainloop_wait(loop_);
+  }
+  return true;
+}
+
+bool PulseOutput::ConnectStream() {
+  pa_operation* info = pa_context_get_server_info(context_, OnServerInfo, this);
+  if (!info) return false;
+  pa_operation_unref(info);
+  if (!WaitUntil([](PulseOutput& o) { return o.infoDone_; })) return false;
+  const pa_sample_spec spec{PA_SAMPLE_S16LE, kOutputRate, kOutputChannels};
+  stream_ = pa_stream_new(context_, "Sonelka", &spec, nullptr);
+  if (!stream_) return false;
+  pa_stream_set_state_callback(
+      stream_, [](pa_stream*, void* self) { OnState(self); }, this);
+  const std::size_t step = pipeWire_ ? kPipeWireStepFrames : kPulseStepFrames;
+  pa_buffer_attr attr{};
+  attr.maxlength = static_cast<std::uint32_t>(-1);
+  attr.tlength = static_cast<std::uint32_t>(kQueueFrames * kFrameBytes);
+  attr.prebuf = 0;  // plays on through a dropout: the stream's index stays its clock
+  attr.minreq = static_cast<std::uint32_t>(step * kFrameBytes);
+  attr.fragsize = static_cast<std::uint32_t>(-1);
+  const auto flags =
+      static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
+                                     PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_NOT_MONOTONIC);
+  if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+    return false;
+  }
+  return WaitUntil(
+      [](PulseOutput& o) { return pa_stream_get_state(o.stream_) == PA_STREAM_READY; });
+}
+
+PulseOutput::~PulseOutput() {
+  bus_->SetWake(nullptr);  // no device writes to the wake-up any more
+  if (loop_) {
+    {
+      LoopLock lock(loop_);
+      pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+      if (tick_) api->time_free(tick_);
+      if (wake_) api->io_free(wake_);
+      if (stream_) {
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+      }
+      if (context_) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+      }
+    }
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
+  }
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void PulseOutput::OnState(void* self) {
+  auto& o = *static_cast<PulseOutput*>(self);
+  pa_threaded_mainloop_signal(o.loop_, 0);
+  if (!o.tick_) return;  // still opening: Open sees the state itself
+  bool failed = !PA_CONTEXT_IS_GOOD(pa_context_get_state(o.context_)) ||
+                !PA_STREAM_IS_GOOD(pa_stream_get_state(o.stream_));
+  if (failed) o.Lose();
+}
+
+void PulseOutput::OnTimeout(pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+  auto& o = *static_cast<PulseOutput*>(self);
+  o.timedOut_ = true;
+  pa_threaded_mainloop_signal(o.loop_, 0);
+}
+
+void PulseOutput::OnServerInfo(pa_context*, const pa_server_info* info, void* self) {
+  auto& o = *static_cast<PulseOutput*>(self);
+  o.pipeWire_ = info && info->server_name &&
+                std::string(info->server_name).find("PipeWire") != std::string::npos;
+  o.infoDone_ = true;
+  pa_threaded_mainloop_signal(o.loop_, 0);
+}
+
+void PulseOutput::OnTick(pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+  auto& o = *static_cast<PulseOutput*>(self);
+  o.Service(false);
+  if (!o.corked_ && !o.lost_.load()) {
+    pa_context_rttime_restart(o.context_, o.tick_, pa_rtclock_now() + kTickUsec);
+  }
+}
+
+void PulseOutput::OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
+  std::uint64_t count = 0;
+  [[maybe_unused]] ssize_t n = ::read(fd, &count, sizeof count);
+  auto& o = *static_cast<PulseOutput*>(self);
+  if (o.bus_->TakePoke()) o.AskForTiming();
+}
+
+// A change is written once the server has said where it reads now: an
+// estimate from an older report can be off by a sink's block.
+void PulseOutput::AskForTiming() {
+  if (asking_ || lost_.load()) return;
+  pa_operation* op = pa_stream_update_timing_info(stream_, OnTiming, this);
+  if (!op) return Lose();
+  pa_operation_unref(op);
+  asking_ = true;
+}
+
+void PulseOutput::OnTiming(pa_stream*, int, void* self) {
+  auto& o = *static_cast<PulseOutput*>(self);
+  o.asking_ = false;
+  o.Service(true);
+}
+
+// How far after the estimated read index a rewrite must start to be sure
+// the server has not read there yet: the margin, and twice the report's
+// transport time, for it is not known when on its way the index was taken.
+std::uint64_t PulseOutput::Margin() const {
+  const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+  return kMarginFrames + (timing ? FramesIn(2 * timing->transport_usec) : 0);
+}
+
+// Where the server reads the stream now, from its last timing report.
+std::uint64_t PulseOutput::ReadIndex() const {
+  const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+  if (!timing || timing->read_index_corrupt || timing->read_index < 0) return heard_;
+  std::uint64_t index = static_cast<std::uint64_t>(timing->read_index) / kFrameBytes;
+  if (timing->playing && !corked_) {
+    index += FramesIn(pa_timeval_age(&timing->timestamp) + timing->transport_usec);
+  }
+  return index;
+}
+
+// Hears what is committed, takes back what is queued after it when poked,
+// tops the queue up, and corks after a second of nothing to play.
+void PulseOutput::Service(bool poked) {
+  if (lost_.load()) return;
+  const std::uint64_t read = ReadIndex();
+  if (corked_) {
+    // Nothing was queued when it corked: start afresh where the server stands.
+    heard_ = written_ = read;
+    poked = true;
+  }
+  HearUpTo(read + (corked_ ? 0 : Margin()));
+  if (poked) {
+    bus_->RollBack();
+    written_ = heard_;
+  }
+  const bool active = bus_->IsActive();
+  if (!active && !corked_) {
+    const pa_usec_t now = pa_rtclock_now();
+    if (idleSince_ == 0) idleSince_ = now;
+    if (now - idleSince_ >= kIdleUsec) return Cork(true);
+  }
+  if (active) idleSince_ = 0;
+  if (corked_ && !active) return;
+  const std::uint64_t target = read + kQueueFrames;
+  if (target > written_ && (poked || corked_ || target - written_ >= kChunkFrames)) {
+    Write(static_cast<std::size_t>(target - written_));
+  }
+  if (corked_) Cork(false);
+}
+
+void PulseOutput::HearUpTo(std::uint64_t committed) {
+  if (committed > written_) {
+    // The server ran dry: everything queued went out, then silence.
+    bus_->Hear(static_cast<std::size_t>(written_ - heard_));
+    heard_ = written_ = committed;
+  } else if (committed > heard_) {
+    bus_->Hear(static_cast<std::size_t>(committed - heard_));
+    heard_ = committed;
+  }
+}
+
+// Mixes `frames` frames and queues them at written_, over whatever was there.
+void PulseOutput::Write(std::size_t frames) {
+  bus_->MixAhead(scratch_.data(), frames, static_cast<std::size_t>(written_ - heard_));
+  const auto offset = static_cast<std::int64_t>(written_ * kFrameBytes);
+  if (pa_stream_write(stream_, scratch_.data(), frames * kFrameBytes, nullptr, offset,
+                      PA_SEEK_ABSOLUTE) < 0) {
+    return Lose();
+  }
+  written_ += frames;
+}
+
+void PulseOutput::Cork(bool cork) {
+  corked_ = cork;
+  idleSince_ = 0;
+  pa_operation* op = pa_stream_cork(stream_, cork ? 1 : 0, nullptr, nullptr);
+  if (!op) return Lose();
+  pa_operation_unref(op);
+  pa_context_rttime_restart(context_, tick_, cork ? PA_USEC_INVALID : pa_rtclock_now() + kTickUsec);
+}
+
+void PulseOutput::Lose() {
+  if (lost_.exchange(true)) return;
+  pa_context_rttime_restart(context_, tick_, PA_USEC_INVALID);
+  bus_->Lose();
+}
+
+}  // namespace
+
+std::unique_ptr<DeviceOutput> OpenPulseOutput() {
+  auto output = std::make_unique<PulseOutput>();
+  if (!output->Open()) return nullptr;
+  return output;
+}
+
+}  // namespace dsound::detail

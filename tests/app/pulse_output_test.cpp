@@ -1,0 +1,268 @@
+// The sound-server output on its own, through a private PulseAudio and a
+// private PipeWire (with its PulseAudio server): a buffer arrives bit-exact,
+// a Stop and a Play resume exactly after the last frame that went out, an
+// idle stream is corked, a server that refuses the stream or dies is a
+// missing or lost device. Latencies are printed, never asserted.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "TitleSamples.h"
+#include "dsound/DSound.h"
+#include "dsound/Output.h"
+#include "pulse_servers.h"
+
+namespace {
+
+using namespace pulse_servers;
+using namespace player;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kTitleFrames = 2 * kRate;
+
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto deadline = Clock::now() + kPatience;
+  while (!condition()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+std::string Describe(const std::vector<Piece>& pieces) {
+  std::string text;
+  for (const Piece& p : pieces) {
+    text += "{title " + std::to_string(p.id) + ", " + std::to_string(p.first) + "+" +
+            std::to_string(p.frames) + " after " + std::to_string(p.silenceBefore) + "} ";
+  }
+  return text;
+}
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+Samples ReadRaw(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  Samples samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+struct Releaser {
+  void operator()(IUnknown* object) const { object->Release(); }
+};
+template <typename T>
+using Ref = std::unique_ptr<T, Releaser>;
+
+class PulseOutputBase : public ::testing::Test {
+ public:
+  // Frames recorded so far, and the time until a frame after `from` that
+  // is sound (or silence) arrives.
+  std::size_t Recorded() const { return ReadFile(sound_).size() / 4; }
+  double MsUntil(std::size_t from, bool sound) const {
+    const auto start = Clock::now();
+    WaitFor([&] {
+      const Samples samples = ReadRaw(sound_);
+      for (std::size_t f = from; f < samples.size() / 2; ++f) {
+        if ((samples[2 * f] != 0) == sound) return true;
+      }
+      return false;
+    });
+    return MsSince(start);
+  }
+  const std::string& Sound() const { return sound_; }
+  static DWORD Status(IDirectSoundBuffer* buffer) {
+    DWORD status = 0;
+    EXPECT_EQ(buffer->GetStatus(&status), DS_OK);
+    return status;
+  }
+  static DWORD Cursor(IDirectSoundBuffer* buffer) {
+    DWORD play = 0;
+    DWORD write = 0;
+    EXPECT_EQ(buffer->GetCurrentPosition(&play, &write), DS_OK);
+    return play;
+  }
+
+ protected:
+  void TearDown() override {
+    ds_.reset();
+    dsound::CloseSdlOutput();
+    dsound::UseDeviceOutput();
+    if (!server_) return;
+    for (const std::string& entry : server_->ClientEnv()) {
+      ::unsetenv(entry.substr(0, entry.find('=')).c_str());
+    }
+  }
+
+  // A server of the kind, recorded, and this process as its client.
+  void StartServer(const std::string& kind, bool withSink = true) {
+    ASSERT_TRUE(dir_.isValid());
+    dsound::CloseSdlOutput();
+    server_.reset();
+    const std::string folder = dir_.path().toStdString() + "/server" + std::to_string(++servers_);
+    if (withSink) {
+      server_ = pulse_servers::StartServer(kind, folder);
+    } else {
+      server_ = std::make_unique<PulseAudioServer>(folder, false);
+    }
+    ASSERT_TRUE(server_->Ready()) << server_->Log();
+    for (const std::string& entry : server_->ClientEnv()) {
+      const auto eq = entry.find('=');
+      if (eq == std::string::npos) {
+        ::unsetenv(entry.c_str());
+      } else {
+        ::setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+      }
+    }
+    dsound::UsePulseOutput();
+    if (!withSink) return;
+    sound_ = folder + "/sound.raw";
+    server_->Record(sound_);
+    // The recorder runs once silence arrives.
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(sound_).size() > 4 * 4096; }));
+  }
+
+  HRESULT Create() {
+    IDirectSound* raw = nullptr;
+    const HRESULT result = DirectSoundCreate(nullptr, &raw, nullptr);
+    ds_.reset(raw);
+    return result;
+  }
+
+  Ref<IDirectSoundBuffer> Title(int id, std::size_t frames) {
+    const Samples samples = TitleSamples(id, frames);
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, kRate, kRate * 4, 4, 16, 0};
+    DSBUFFERDESC desc{20, 0x18180, static_cast<DWORD>(samples.size() * 2), 0, &format};
+    IDirectSoundBuffer* raw = nullptr;
+    EXPECT_EQ(ds_->CreateSoundBuffer(&desc, &raw, nullptr), DS_OK);
+    Ref<IDirectSoundBuffer> buffer(raw);
+    void* audio = nullptr;
+    DWORD bytes = 0;
+    EXPECT_EQ(buffer->Lock(0, 0, &audio, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+    std::memcpy(audio, samples.data(), bytes);
+    EXPECT_EQ(buffer->Unlock(audio, bytes, nullptr, 0), DS_OK);
+    return buffer;
+  }
+
+  bool Corked() const {
+    const auto list = server_->Pactl({"list", "sink-inputs"});
+    return list && list->find("Corked: yes") != std::string::npos;
+  }
+
+  QTemporaryDir dir_;
+  int servers_ = 0;
+  std::unique_ptr<SoundServer> server_;
+  std::string sound_;
+  Ref<IDirectSound> ds_;
+};
+
+class PulseOutputTest : public PulseOutputBase, public ::testing::WithParamInterface<std::string> {
+ protected:
+  void SetUp() override { StartServer(GetParam()); }
+};
+
+// Plays the title to its end with a pause after 3/4 s; what arrived, the
+// title's pieces.
+std::vector<Piece> PausedPlay(PulseOutputBase& test, IDirectSoundBuffer* title, const char* kind) {
+  EXPECT_EQ(title->SetCurrentPosition(0), DS_OK);
+  const std::size_t start = test.Recorded();
+  std::size_t from = start;
+  EXPECT_EQ(title->Play(0, 0, 0), DS_OK);
+  std::printf("[ latency ] %s: Play to the first sample at the sink: %.1f ms\n", kind,
+              test.MsUntil(from, true));
+  EXPECT_TRUE(WaitFor([&] { return PulseOutputBase::Cursor(title) >= kRate * 4 * 3 / 4; }));
+  from = test.Recorded();
+  EXPECT_EQ(title->Stop(), DS_OK);
+  std::printf("[ latency ] %s: Stop to silence at the sink: %.1f ms\n", kind,
+              test.MsUntil(from, false));
+  std::this_thread::sleep_for(300ms);  // the server's queue must not play on meanwhile
+  EXPECT_EQ(title->Play(0, 0, 0), DS_OK);
+  EXPECT_TRUE(WaitFor([&] { return PulseOutputBase::Status(title) == 0; }));
+  std::this_thread::sleep_for(400ms);  // the tail arrives at the recorder
+  Samples sound = ReadRaw(test.Sound());
+  sound.erase(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(2 * start));
+  return Pieces(sound);
+}
+
+// PipeWire on a busy machine now and then plays whole graph cycles (1024
+// frames) of silence in place of sound that was queued (paplay's sound too):
+// such pieces are joined and counted, and only on PipeWire.
+std::vector<Piece> JoinLostCycles(const std::vector<Piece>& pieces, int& lost) {
+  std::vector<Piece> joined;
+  for (const Piece& p : pieces) {
+    if (!joined.empty()) {
+      Piece& last = joined.back();
+      const std::size_t end = last.first + last.frames;
+      if (p.id == last.id && p.first > end && (p.first - end) % 1024 == 0 &&
+          p.silenceBefore % 1024 == 0) {
+        ++lost;
+        last.frames = p.first + p.frames - last.first;
+        continue;
+      }
+    }
+    joined.push_back(p);
+  }
+  return joined;
+}
+
+TEST_P(PulseOutputTest, PausedAndResumedTitleArrivesWholeAndTheIdleStreamIsCorked) {
+  ASSERT_EQ(Create(), DS_OK);
+  auto title = Title(1, kTitleFrames);
+  std::vector<Piece> heard = PausedPlay(*this, title.get(), GetParam().c_str());
+  if (GetParam() == "PipeWire") {
+    int lost = 0;
+    heard = JoinLostCycles(heard, lost);
+    std::printf("[ server  ] PipeWire: %d graph cycles of silence in place of sound\n", lost);
+  }
+  // Nothing lost or repeated around the pause, every sample as it was.
+  ASSERT_EQ(heard.size(), 2u) << Describe(heard);
+  const std::size_t pausedAt = heard[0].frames;
+  EXPECT_EQ(heard[0], (Piece{1, 0, pausedAt, 0}));
+  EXPECT_EQ(heard[1], (Piece{1, pausedAt, kTitleFrames - pausedAt, 0}));
+  const auto ended = Clock::now();
+
+  ASSERT_TRUE(WaitFor([&] { return Corked(); })) << *server_->Pactl({"list", "sink-inputs"});
+  std::printf("[ idle    ] %s: corked %.0f ms after the end\n", GetParam().c_str(), MsSince(ended));
+
+  const std::size_t from = Recorded();
+  ASSERT_EQ(title->Play(0, 0, 0), DS_OK);
+  std::printf("[ latency ] %s: Play on a corked stream to the first sample: %.1f ms\n",
+              GetParam().c_str(), MsUntil(from, true));
+}
+
+TEST_P(PulseOutputTest, AServerThatDiesMidTitleIsALostDeviceAndFoundAgainOnTheNextCreate) {
+  ASSERT_EQ(Create(), DS_OK);
+  auto title = Title(2, kTitleFrames);
+  ASSERT_EQ(title->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  MsUntil(0, true);
+  server_->Kill();
+  // The title ends as on an unplugged card: its buffer stops.
+  ASSERT_TRUE(WaitFor([&] { return Status(title.get()) == 0; }));
+  EXPECT_EQ(title->Play(0, 0, DSBPLAY_LOOPING), DSERR_INVALIDCALL);
+  title.reset();
+  EXPECT_EQ(Create(), DSERR_NODRIVER);
+
+  StartServer(GetParam());
+  ASSERT_EQ(Create(), DS_OK);
+  auto again = Title(3, kRate / 2);
+  ASSERT_EQ(again->Play(0, 0, 0), DS_OK);
+  ASSERT_TRUE(WaitFor([&] { return Status(again.get()) == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return !Pieces(ReadRaw(sound_)).empty(); }));
+  const Piece first = Pieces(ReadRaw(sound_)).front();
+  EXPECT_EQ(first.id, 3);
+  EXPECT_EQ(first.first, 0u);
+}
+
+TEST_F(PulseOutputBase, APulseAudioServerThatRefusesTheStreamIsNoDevice) {
+  StartServer("PulseAudio", /*withSink=*/false);
+  EXPECT_EQ(Create(), DSERR_NODRIVER);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PulseOutputTest, ::testing::Values("PulseAudio", "PipeWire"),
+                         [](const auto& param) { return param.param; });
+
+}  // namespace

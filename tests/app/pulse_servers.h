@@ -1,0 +1,205 @@
+#pragma once
+// Sound servers of a test's own, each with a 44.1 kHz stereo null sink whose
+// monitor can be recorded: PulseAudio, or PipeWire with WirePlumber and its
+// PulseAudio server. Every process is started in a folder of the test's own
+// and stopped by its process id when the server object ends.
+#include <QDir>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProgramRun.h"
+
+namespace pulse_servers {
+
+using namespace program_run;
+using namespace std::chrono_literals;
+
+class SoundServer {
+ public:
+  virtual ~SoundServer() = default;
+  virtual std::string Name() const = 0;
+  virtual std::string Sink() const = 0;
+  bool Ready() const { return ready_; }
+  std::string Log() const { return ReadFile(folder_ + "/server-log.txt"); }
+
+  // What a client needs to find this server and no other.
+  std::vector<std::string> ClientEnv() const {
+    return {"PULSE_SERVER=unix:" + folder_ + "/runtime/pulse/native",
+            "PULSE_CLIENTCONFIG=" + folder_ + "/client.conf",
+            "XDG_RUNTIME_DIR=" + folder_ + "/runtime",
+            "XDG_CONFIG_HOME=" + folder_ + "/config",
+            "HOME=" + folder_ + "/home",
+            "PULSE_SINK",
+            "DBUS_SESSION_BUS_ADDRESS"};
+  }
+
+  // Records the sink's monitor, raw, into a file.
+  void Record(const std::string& file) {
+    recorder_.emplace(
+        std::vector<std::string>{"sh", "-c",
+                                 "exec parec --raw --format=s16le --rate=44100 --channels=2"
+                                 " --latency-msec=20 -d \"$2\" >\"$0\" 2>\"$1\"",
+                                 file, folder_ + "/recorder-log.txt", Sink() + ".monitor"},
+        EnvironmentWith(ClientEnv()));
+  }
+
+  std::optional<std::string> Pactl(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> argv{"pactl"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunTool(argv, EnvironmentWith(ClientEnv()));
+  }
+
+  // Ends the server at once, as a crash would (the recorder goes too).
+  virtual void Kill() = 0;
+
+ protected:
+  explicit SoundServer(std::string folder) : folder_(std::move(folder)) {
+    for (const char* sub : {"/runtime/pulse", "/home", "/config"}) {
+      QDir().mkpath(QString::fromStdString(folder_ + sub));
+    }
+    WriteFile(folder_ + "/client.conf", "autospawn = no\n");
+  }
+  bool WaitUntil(const std::vector<std::string>& probe, const std::string& expected = {}) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      auto out = RunTool(probe, EnvironmentWith(ClientEnv()));
+      if (out && out->find(expected) != std::string::npos) return ready_ = true;
+      std::this_thread::sleep_for(25ms);
+    }
+    return false;
+  }
+
+  std::string folder_;
+  bool ready_ = false;
+  std::optional<Child> recorder_;
+};
+
+// PulseAudio with one null sink. Without rewinds: a sink that rewinds would
+// take back sound its monitor has already passed on to the recorder.
+class PulseAudioServer final : public SoundServer {
+ public:
+  // Without the sink it refuses every playback stream.
+  explicit PulseAudioServer(const std::string& folder, bool withSink = true) : SoundServer(folder) {
+    std::string script;
+    if (withSink) {
+      script +=
+          "load-module module-null-sink sink_name=sonelka_sink rate=44100 channels=2"
+          " format=s16le norewinds=1\nset-default-sink sonelka_sink\n";
+    }
+    script += "load-module module-native-protocol-unix auth-anonymous=1 socket=" + folder_ +
+              "/runtime/pulse/native\n";
+    WriteFile(folder_ + "/server.pa", script);
+    server_.emplace(
+        std::vector<std::string>{"pulseaudio", "-n", "-F", folder_ + "/server.pa", "--daemonize=no",
+                                 "--exit-idle-time=-1", "--use-pid-file=no", "--system=no",
+                                 "--realtime=no", "--high-priority=no", "--log-target=stderr"},
+        EnvironmentWith({"XDG_RUNTIME_DIR=" + folder_ + "/runtime", "HOME=" + folder_ + "/home",
+                         "PULSE_RUNTIME_PATH=" + folder_ + "/runtime/pulse"}),
+        folder_ + "/server-log.txt");
+    WaitUntil({"pactl", "info"});
+  }
+  std::string Name() const override { return "PulseAudio"; }
+  std::string Sink() const override { return "sonelka_sink"; }
+  void Kill() override {
+    recorder_.reset();
+    server_.reset();
+  }
+
+ private:
+  std::optional<Child> server_;
+};
+
+// PipeWire, WirePlumber and pipewire-pulse, headless, with a null sink
+// "test_sink" at a fixed 44.1 kHz clock.
+class PipeWireServer final : public SoundServer {
+ public:
+  explicit PipeWireServer(const std::string& folder) : SoundServer(folder) {
+    QDir().mkpath(QString::fromStdString(folder_ + "/config/pipewire/pipewire.conf.d"));
+    QDir().mkpath(QString::fromStdString(folder_ + "/config/wireplumber/main.lua.d"));
+    QDir().mkpath(QString::fromStdString(folder_ + "/config/wireplumber/bluetooth.lua.d"));
+    WriteFile(folder_ + "/config/pipewire/pipewire.conf.d/50-null-sink.conf", kSinkConf);
+    WriteFile(folder_ + "/config/wireplumber/main.lua.d/51-headless.lua",
+              "alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\n"
+              "libcamera_monitor.enabled = false\n"
+              "default_access.properties[\"enable-flatpak-portal\"] = false\n");
+    WriteFile(folder_ + "/config/wireplumber/bluetooth.lua.d/51-headless.lua",
+              "bluez_monitor.enabled = false\n");
+    const auto env = EnvironmentWith(ServerEnv());
+    pipewire_.emplace(std::vector<std::string>{"pipewire"}, env, folder_ + "/server-log.txt");
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!Exists(folder_ + "/runtime/pipewire-0") &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(25ms);
+    }
+    wireplumber_.emplace(std::vector<std::string>{"wireplumber"}, env,
+                         folder_ + "/wireplumber-log.txt");
+    pulse_.emplace(std::vector<std::string>{"pipewire-pulse"}, env, folder_ + "/pulse-log.txt");
+    if (WaitUntil({"pactl", "info"})) {
+      ready_ = false;
+      WaitUntil({"pw-metadata", "-n", "default", "0", "default.audio.sink"}, "\"test_sink\"");
+    }
+  }
+  std::string Name() const override { return "PipeWire"; }
+  std::string Sink() const override { return "test_sink"; }
+  void Kill() override {
+    recorder_.reset();
+    pulse_.reset();  // the PulseAudio server is what clients speak to
+  }
+  // Stopped in the order the recipe gives: the Pulse server first.
+  ~PipeWireServer() override {
+    recorder_.reset();
+    pulse_.reset();
+    wireplumber_.reset();
+    pipewire_.reset();
+  }
+
+ private:
+  std::vector<std::string> ServerEnv() const {
+    std::vector<std::string> env = ClientEnv();
+    env.push_back("PIPEWIRE_RUNTIME_DIR=" + folder_ + "/runtime");
+    env.push_back("PULSE_RUNTIME_PATH=" + folder_ + "/runtime/pulse");
+    env.push_back("XDG_STATE_HOME=" + folder_ + "/home");
+    env.push_back("PIPEWIRE_REMOTE");
+    return env;
+  }
+
+  static constexpr const char* kSinkConf = R"(context.properties = {
+    default.clock.rate          = 44100
+    default.clock.allowed-rates = [ 44100 ]
+    default.clock.quantum       = 1024
+    default.clock.min-quantum   = 1024
+}
+context.objects = [
+    { factory = adapter
+        args = {
+            factory.name     = support.null-audio-sink
+            node.name        = "test_sink"
+            node.description = "Test null sink"
+            media.class      = "Audio/Sink"
+            audio.rate       = 44100
+            audio.channels   = 2
+            audio.position   = [ FL FR ]
+            priority.session = 5000
+            priority.driver  = 5000
+            monitor.channel-volumes = false
+        }
+    }
+]
+)";
+
+  std::optional<Child> pipewire_;
+  std::optional<Child> wireplumber_;
+  std::optional<Child> pulse_;
+};
+
+inline std::unique_ptr<SoundServer> StartServer(const std::string& kind,
+                                                const std::string& folder) {
+  if (kind == "PipeWire") return std::make_unique<PipeWireServer>(folder);
+  return std::make_unique<PulseAudioServer>(folder);
+}
+
+}  // namespace pulse_servers
