@@ -232,31 +232,44 @@ void BurnDialog::Export(std::function<void(disc::ExportReport, std::vector<std::
   pool_.start([this, request = std::move(request), done = std::move(done)]() mutable {
     // Nothing may leave a pool thread; the destructor waits for this task.
     try {
-      request.CdText = disc::ProposeCdText(request.Paths, "");
+      ExportOnThisThread(std::move(request), std::move(done));
     } catch (...) {
-      request.WithCdText = false;
+      // No memory left even to post the outcome.
     }
-    const auto progress = [this](double fraction) {
-      const int permille = static_cast<int>(fraction * kPermille);
+  });
+}
+
+void BurnDialog::ExportOnThisThread(
+    disc::ExportRequest request,
+    std::function<void(disc::ExportReport, std::vector<std::string>)> done) {
+  try {
+    request.CdText = disc::ProposeCdText(request.Paths, "");
+  } catch (...) {
+    request.WithCdText = false;
+  }
+  const auto progress = [this](double fraction) {
+    // One post per step of the bar keeps the event loop light.
+    const int permille = static_cast<int>(fraction * kPermille);
+    if (shownPermille_.exchange(permille) != permille) {
       QMetaObject::invokeMethod(
           Progress, [bar = Progress, permille] { bar->setValue(permille); }, Qt::QueuedConnection);
-      return !stop_.load();
-    };
-    disc::ExportReport report = ExportSafely(request, progress);
-    std::vector<std::string> files;
-    try {
-      if (report.Ok) files = ExportedFiles(request.Paths, report);
-    } catch (...) {
-      report.Ok = false;
-      report.Error = "Die exportierten Dateien können nicht zusammengestellt werden.";
     }
-    QMetaObject::invokeMethod(
-        this,
-        [done = std::move(done), report = std::move(report), files = std::move(files)] {
-          Guard([&] { done(report, files); });
-        },
-        Qt::QueuedConnection);
-  });
+    return !stop_.load();
+  };
+  disc::ExportReport report = ExportSafely(request, progress);
+  std::vector<std::string> files;
+  try {
+    if (report.Ok) files = ExportedFiles(request.Paths, report);
+  } catch (...) {
+    report.Ok = false;
+    report.Error = "Die exportierten Dateien können nicht zusammengestellt werden.";
+  }
+  QMetaObject::invokeMethod(
+      this,
+      [done = std::move(done), report = std::move(report), files = std::move(files)] {
+        Guard([&] { done(report, files); });
+      },
+      Qt::QueuedConnection);
 }
 
 void BurnDialog::StartRun(burn::Mode mode) {

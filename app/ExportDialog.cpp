@@ -104,19 +104,23 @@ ExportDialog::~ExportDialog() {
 }
 
 void ExportDialog::Propose() {
-  const QString listName = QFileInfo(folder_).fileName();
-  pool_.start([this, paths = list_.Paths, name = listName.toStdString()] {
+  pool_.start([this, paths = list_.Paths] {
     // Nothing may leave a pool thread; the destructor waits for this task.
-    disc::CdTextProposal text;
     try {
-      text = disc::ProposeCdText(paths, name);
+      disc::CdTextProposal text;
+      try {
+        // No list name: the disc's title falls back to the titles' folder.
+        text = disc::ProposeCdText(paths, "");
+      } catch (...) {
+        text.Tracks.resize(paths.size());  // no memory for tags: the user writes them
+      }
+      QMetaObject::invokeMethod(
+          this,
+          [this, text = std::move(text)] { platform::qt::RunHandler([&] { ShowProposal(text); }); },
+          Qt::QueuedConnection);
     } catch (...) {
-      text.Tracks.resize(paths.size());  // no memory for tags: the user writes them
+      // No memory left even to post the outcome.
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, text = std::move(text)] { platform::qt::RunHandler([&] { ShowProposal(text); }); },
-        Qt::QueuedConnection);
   });
 }
 
@@ -154,11 +158,15 @@ void ExportDialog::Start() {
       }
       return !stop_.load();
     };
-    disc::ExportReport report = ExportSafely(request, progress);
-    QMetaObject::invokeMethod(
-        this,
-        [this, report = std::move(report)] { platform::qt::RunHandler([&] { Ended(report); }); },
-        Qt::QueuedConnection);
+    try {
+      disc::ExportReport report = ExportSafely(request, progress);
+      QMetaObject::invokeMethod(
+          this,
+          [this, report = std::move(report)] { platform::qt::RunHandler([&] { Ended(report); }); },
+          Qt::QueuedConnection);
+    } catch (...) {
+      // No memory left even to post the outcome.
+    }
   });
 }
 
