@@ -17,6 +17,10 @@ constexpr int kLastWaitMs = 3000;
 
 CdrdaoRun::CdrdaoRun(QObject* parent) : QObject(parent) {
   process_.setProcessChannelMode(QProcess::MergedChannels);
+  // Cancel asks by SIGINT: a program started from a shell's background job
+  // inherits SIGINT ignored, and cdrdao would never hear it. signal() is
+  // safe between fork and exec.
+  process_.setChildProcessModifier([] { ::signal(SIGINT, SIG_DFL); });
   connect(&process_, &QProcess::readyRead, this, [this] { Read(); });
   connect(&process_, &QProcess::finished, this,
           [this](int code, QProcess::ExitStatus status) { Finished(code, status); });
