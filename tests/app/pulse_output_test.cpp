@@ -188,27 +188,6 @@ std::vector<Piece> PausedPlay(PulseOutputBase& test, IDirectSoundBuffer* title, 
   return Pieces(sound);
 }
 
-// PipeWire on a busy machine now and then plays whole graph cycles (1024
-// frames) of silence in place of sound that was queued (paplay's sound too):
-// such pieces are joined and counted, and only on PipeWire.
-std::vector<Piece> JoinLostCycles(const std::vector<Piece>& pieces, int& lost) {
-  std::vector<Piece> joined;
-  for (const Piece& p : pieces) {
-    if (!joined.empty()) {
-      Piece& last = joined.back();
-      const std::size_t end = last.first + last.frames;
-      if (p.id == last.id && p.first > end && (p.first - end) % 1024 == 0 &&
-          p.silenceBefore % 1024 == 0) {
-        ++lost;
-        last.frames = p.first + p.frames - last.first;
-        continue;
-      }
-    }
-    joined.push_back(p);
-  }
-  return joined;
-}
-
 TEST_P(PulseOutputTest, PausedAndResumedTitleArrivesWholeAndTheIdleStreamIsCorked) {
   ASSERT_EQ(Create(), DS_OK);
   auto title = Title(1, kTitleFrames);

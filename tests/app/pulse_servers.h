@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "TitleSamples.h"
 
 namespace pulse_servers {
 
@@ -195,6 +196,28 @@ context.objects = [
   std::optional<Child> wireplumber_;
   std::optional<Child> pulse_;
 };
+
+// PipeWire on a busy machine now and then plays whole graph cycles (1024
+// frames) of silence in place of sound that was queued (paplay's sound too):
+// such pieces are joined and counted, and only on PipeWire.
+inline std::vector<player::Piece> JoinLostCycles(const std::vector<player::Piece>& pieces,
+                                                 int& lost) {
+  std::vector<player::Piece> joined;
+  for (const player::Piece& p : pieces) {
+    if (!joined.empty()) {
+      player::Piece& last = joined.back();
+      const std::size_t end = last.first + last.frames;
+      if (p.id == last.id && p.first > end && (p.first - end) % 1024 == 0 &&
+          p.silenceBefore % 1024 == 0) {
+        ++lost;
+        last.frames = p.first + p.frames - last.first;
+        continue;
+      }
+    }
+    joined.push_back(p);
+  }
+  return joined;
+}
 
 inline std::unique_ptr<SoundServer> StartServer(const std::string& kind,
                                                 const std::string& folder) {
