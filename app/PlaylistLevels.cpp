@@ -15,6 +15,7 @@
 #include "app/PlaylistInfo.h"
 #include "app/TitleInfo.h"
 #include "levels/Texts.h"
+#include "platform/Background.h"
 #include "platform/qt/QtMessageBox.h"
 
 namespace sonelka {
@@ -135,6 +136,7 @@ void PlaylistLevels::Start(std::uint64_t id, Entry& entry) {
     // while it runs, so that the header reads of new entries never wait
     // for it.
     pool->releaseThread();
+    platform::MakeThisThreadBackground();
     levels::TTitleLevels result;
     try {
       levels::TMeasureOptions options;

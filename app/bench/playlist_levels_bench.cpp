@@ -4,7 +4,9 @@
 // adding to the last entry's levels shown. Meanwhile a 5 ms timer watches
 // the event loop: the longest wait beyond its interval is the longest stall.
 //
-// Prints levels_74min_s and levels_stall_ms.
+// Prints levels_74min_s and levels_stall_ms; on standard error the event
+// that took longest to handle, to tell a busy handler from a thread that
+// was not given a core.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -87,11 +89,32 @@ bool AllMeasured(const QListWidget& list) {
   return true;
 }
 
+// Times every event the window handles; keeps the longest.
+class TimedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    const int type = event->type();
+    const Clock::time_point begin = Clock::now();
+    const bool result = QApplication::notify(receiver, event);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    if (ms > longestMs) {
+      longestMs = ms;
+      longestType = type;
+      longestReceiver = receiver->metaObject()->className();
+    }
+    return result;
+  }
+  double longestMs = 0;
+  int longestType = 0;
+  std::string longestReceiver;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  TimedApplication application(argc, argv);
   const auto synchronizer = platform::qt::InstallQtSynchronizer();
   platform::SetMessageHandler(
       [](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
@@ -132,10 +155,13 @@ int main(int argc, char** argv) {
     last = now;
     if (AllMeasured(*form.ListBox1)) QApplication::quit();
   });
+  application.longestMs = 0;  // the showing and adding before are not watched
   ticks.start(kTickMs);
   QApplication::exec();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("levels_74min_s=%.1f\nlevels_stall_ms=%.1f\n", seconds, std::max(stallMs, 0.0));
   std::fprintf(stderr, "longest stall ended %.2f s after the start\n", stallAt);
+  std::fprintf(stderr, "longest event: %.1f ms, type %d, to a %s\n", application.longestMs,
+               application.longestType, application.longestReceiver.c_str());
   return 0;
 }
