@@ -50,21 +50,6 @@ QString MissingText() {
 
 }  // namespace
 
-std::vector<std::string> ExportedFiles(const std::vector<std::string>& paths,
-                                       const disc::ExportReport& report) {
-  std::vector<std::string> files;
-  std::size_t copy = 0;
-  for (const std::string& path : paths) {
-    const auto format = disc::ProbeSource(path);
-    if (format && format->CdAudio) {
-      files.push_back(path);
-    } else if (copy < report.Copies.size()) {
-      files.push_back(report.Copies[copy++]);
-    }
-  }
-  return files;
-}
-
 BurnDialog::BurnDialog(DiscList list, QWidget* parent) : QDialog(parent), list_(std::move(list)) {
   pool_.setMaxThreadCount(1);
   setWindowTitle("Brennen");
@@ -257,17 +242,11 @@ void BurnDialog::ExportOnThisThread(
     return !stop_.load();
   };
   disc::ExportReport report = ExportSafely(request, progress);
-  std::vector<std::string> files;
-  try {
-    if (report.Ok) files = ExportedFiles(request.Paths, report);
-  } catch (...) {
-    report.Ok = false;
-    report.Error = "Die exportierten Dateien können nicht zusammengestellt werden.";
-  }
   QMetaObject::invokeMethod(
       this,
-      [done = std::move(done), report = std::move(report), files = std::move(files)] {
-        Guard([&] { done(report, files); });
+      [done = std::move(done), report = std::move(report)] {
+        // The files in the disc's order, as the sheets name them.
+        Guard([&] { done(report, report.Ok ? report.Files : std::vector<std::string>{}); });
       },
       Qt::QueuedConnection);
 }

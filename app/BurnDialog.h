@@ -95,9 +95,4 @@ class BurnDialog : public QDialog {
   QThreadPool pool_;
 };
 
-// The exported files in the disc's order: each CD audio title itself, each
-// other title's CD-ready copy. Any thread.
-std::vector<std::string> ExportedFiles(const std::vector<std::string>& paths,
-                                       const disc::ExportReport& report);
-
 }  // namespace sonelka
