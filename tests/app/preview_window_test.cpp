@@ -1,6 +1,8 @@
 // "Übergang anhören" on the manual output: what is heard is the disc's
 // stretch between two titles, bit-exact at full volume, and afterwards the
 // window is as after Stop.
+#include <sndfile.h>
+
 #include <QDir>
 #include <QMenu>
 
@@ -85,6 +87,35 @@ TEST_F(PreviewTest, PlaysTheEndOfThePreviousTitleThePauseAndTheStartOfTheTitleTh
     EXPECT_EQ(heard.front().first, 0u);
     form_.reset();
   }
+}
+
+// A title of another format is heard as its CD-ready copy: the clip is CD
+// audio whatever the titles are, and the CD-audio title in it stays bit-exact.
+TEST_F(PreviewTest, ATitleOfAnotherFormatIsHeardAsItsCdCopy) {
+  // 10 s of 48 kHz 24 bit, both channels at a steady quarter of full scale:
+  // as CD audio 441,000 frames (whole CD frames), no title's samples, never silent.
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+  SNDFILE* file = sf_open(StdPath("music/a48.wav").c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  const std::vector<double> samples(2 * 480000, 0.25);
+  sf_writef_double(file, samples.data(), 480000);
+  sf_close(file);
+  MakeTitle("b.wav", 9.0);
+  TForm1& form = OpenPlayer();
+  Add("a48.wav");
+  Add("b.wav");
+  form.PreviewTransition(1);
+  EXPECT_TRUE(messages_.empty());
+  ASSERT_TRUE(Playing());
+  Play(24);
+  const auto heard = Heard();
+  EXPECT_EQ(heard, (std::vector<Piece>{{-1, 0, kSpan, 0}, Part("b.wav", 0, kSpan)}));
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[1].silenceBefore, 2 * kRate);
+  EXPECT_FALSE(Playing());
 }
 
 TEST_F(PreviewTest, StopNextOrASecondRequestEndItAtOnce) {
