@@ -11,7 +11,34 @@ namespace {
 // filter has settled long before, so what follows is as from the start.
 constexpr std::int64_t kPreroll = kCdRate / 4;
 
+// xorshift32 is linear over GF(2): a matrix of 32 columns, each the image
+// of one bit.
+using BitMatrix = std::array<std::uint32_t, 32>;
+
+std::uint32_t Apply(const BitMatrix& m, std::uint32_t v) {
+  std::uint32_t out = 0;
+  for (int j = 0; j < 32; ++j)
+    if ((v >> j) & 1u) out ^= m[static_cast<std::size_t>(j)];
+  return out;
+}
+
+BitMatrix Times(const BitMatrix& a, const BitMatrix& b) {
+  BitMatrix out{};
+  for (std::size_t j = 0; j < 32; ++j) out[j] = Apply(a, b[j]);
+  return out;
+}
+
 }  // namespace
+
+void Dither::Skip(std::int64_t count) {
+  BitMatrix step{};
+  for (std::size_t j = 0; j < 32; ++j) step[j] = Step(std::uint32_t{1} << j);
+  // Two uniform draws a call: the state after 2 * count steps.
+  for (auto k = static_cast<std::uint64_t>(count) * 2; k != 0; k >>= 1) {
+    if (k & 1u) state_ = Apply(step, state_);
+    step = Times(step, step);
+  }
+}
 
 SndFile OpenSource(const std::string& source, const SourceFormat& format, std::string& error) {
   const std::string title = "Titel „" + source + "“";

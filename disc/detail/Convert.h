@@ -6,6 +6,7 @@
 #include <sndfile.h>
 #include <soxr.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,19 +24,18 @@ class Dither {
   float Next() {
     return static_cast<float>(Uniform()) * kScale + static_cast<float>(Uniform()) * kScale - 1.0f;
   }
-  // As after `count` calls of Next.
-  void Skip(std::int64_t count) {
-    for (std::int64_t i = 0; i < 2 * count; ++i) Uniform();
-  }
+  // As after `count` calls of Next, at once.
+  void Skip(std::int64_t count);
 
  private:
   static constexpr float kScale = 1.0f / 4294967296.0f;
-  std::uint32_t Uniform() {  // xorshift32
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
+  static std::uint32_t Step(std::uint32_t x) {  // xorshift32
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
   }
+  std::uint32_t Uniform() { return state_ = Step(state_); }
   std::uint32_t state_ = 0x9E3779B9u;
 };
 
