@@ -146,6 +146,8 @@ class Exporter {
 
   // Measures every title, then decides its gain. False when cancelled.
   bool MatchLoudness() {
+    if (request_.TargetLufs && !std::isfinite(*request_.TargetLufs))
+      throw Failure{"Die Ziel-Lautheit für das Angleichen ist keine Zahl"};
     std::int64_t total = 0;
     for (const Title& t : titles_) total += CdFramesOf(t.Format);
     // Measuring takes the first half of the progress, the copies the rest.

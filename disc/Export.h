@@ -88,7 +88,8 @@ struct ExportReport {
   bool Cancelled = false;
   std::string Error;  // German, names the file; empty when Ok
   // German: texts changed for Latin-1, CD-TEXT left out and why, warnings
-  // (a track under 4 s, a disc past 80 minutes, a sheet that cannot be exact).
+  // (a track under 4 s, a disc past 80 minutes, a sheet that cannot be exact),
+  // loudness matching's target and what each title got.
   std::vector<std::string> Notes;
   std::string TocPath, CuePath, ListPath;
   std::vector<std::string> Copies;  // the CD-ready copies made, in list order

@@ -100,7 +100,7 @@ TEST_F(LoudnessMatchTest, TitlesBeyondHalfALuAreCopiedAtTheMedianWithinTheTruePe
   EXPECT_EQ(test.Status, 0) << test.Out;
 }
 
-TEST_F(LoudnessMatchTest, AGivenTargetAQuietListAndACancel) {
+TEST_F(LoudnessMatchTest, AGivenTargetAQuietListABadTargetAndACancel) {
   // A given target: both titles move to it, the one already there too.
   ExportReport report = ExportDisc([&] {
     ExportRequest request = Request({Sine("a.wav", -20), Sine("c.wav", -26)});
@@ -121,6 +121,14 @@ TEST_F(LoudnessMatchTest, AGivenTargetAQuietListAndACancel) {
   EXPECT_THAT(report.Notes,
               testing::Contains(
                   std::string("Lautheit nicht angeglichen: kein Titel ist laut genug zum Messen")));
+
+  // A target that is no number is refused.
+  report = ExportDisc([&] {
+    ExportRequest request = Request({Path("src/a.wav")});
+    request.TargetLufs = std::nan("");
+    return request;
+  }());
+  EXPECT_EQ(report.Error, "Die Ziel-Lautheit für das Angleichen ist keine Zahl");
 
   // A cancel while measuring leaves nothing behind.
   std::filesystem::remove_all(Path("out"));
