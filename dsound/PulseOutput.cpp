@@ -32,16 +32,18 @@ constexpr std::size_t FramesIn(pa_usec_t usec) { return usec * kOutputRate / PA_
 // Queued ahead of the server's read index: the dropout headroom.
 constexpr std::size_t kQueueFrames = FramesIn(250 * PA_USEC_PER_MSEC);
 // The server asks for data in steps this large. On PulseAudio the sink keeps
-// the queue minus two steps for itself: 20 ms, which is what a new sound
-// waits for. PipeWire runs its graph at this step instead: one quantum.
+// the queue minus two steps for itself: 20 ms. A larger sink buffer costs the
+// server fewer wake-ups, but the sink then reads ahead in larger blocks, past
+// the margin a rewrite leaves. PipeWire runs its graph at this step instead:
+// one quantum.
 constexpr std::size_t kPulseStepFrames = FramesIn(115 * PA_USEC_PER_MSEC);
-constexpr std::size_t kPipeWireStepFrames = 2048;
+constexpr std::size_t kPipeWireStepFrames = 1024;
 // Topped up in writes at least this large: fewer writes, less CPU.
-constexpr std::size_t kChunkFrames = 2048;
+constexpr std::size_t kChunkFrames = 4096;
 // A write that takes back queued sound starts this far after the read index
 // (as the loop last knew it), for the time the write takes to arrive.
 constexpr std::size_t kMarginFrames = FramesIn(10 * PA_USEC_PER_MSEC);
-constexpr pa_usec_t kTickUsec = 5 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kTickUsec = 10 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kIdleUsec = PA_USEC_PER_SEC;
 constexpr pa_usec_t kConnectUsec = 3 * PA_USEC_PER_SEC;
 
@@ -253,11 +255,13 @@ void PulseOutput::OnTiming(pa_stream*, int, void* self) {
 }
 
 // How far after the estimated read index a rewrite must start to be sure
-// the server has not read there yet: the margin, and twice the report's
-// transport time, for it is not known when on its way the index was taken.
+// the server has not read there yet: the margin, twice the report's
+// transport time (it is not known when on its way the index was taken), and
+// on PipeWire a graph cycle, which takes its step at once.
 std::uint64_t PulseOutput::Margin() const {
   const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-  return kMarginFrames + (timing ? FramesIn(2 * timing->transport_usec) : 0);
+  const std::uint64_t cycle = pipeWire_ ? kPipeWireStepFrames : 0;
+  return kMarginFrames + cycle + (timing ? FramesIn(2 * timing->transport_usec) : 0);
 }
 
 // Where the server reads the stream now, from its last timing report.

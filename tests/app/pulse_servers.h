@@ -198,8 +198,9 @@ context.objects = [
 };
 
 // PipeWire on a busy machine now and then plays whole graph cycles (1024
-// frames) of silence in place of sound that was queued (paplay's sound too):
-// such pieces are joined and counted, and only on PipeWire.
+// frames) of silence in place of sound that was queued, or before it
+// (paplay's sound too): such pieces are joined and counted, and only on
+// PipeWire. A pause is longer than a few cycles and skips no frame.
 inline std::vector<player::Piece> JoinLostCycles(const std::vector<player::Piece>& pieces,
                                                  int& lost) {
   std::vector<player::Piece> joined;
@@ -207,8 +208,9 @@ inline std::vector<player::Piece> JoinLostCycles(const std::vector<player::Piece
     if (!joined.empty()) {
       player::Piece& last = joined.back();
       const std::size_t end = last.first + last.frames;
-      if (p.id == last.id && p.first > end && (p.first - end) % 1024 == 0 &&
-          p.silenceBefore % 1024 == 0) {
+      const bool replaced = p.first > end && (p.first - end) % 1024 == 0;
+      const bool inserted = p.first == end && p.silenceBefore <= 4096;
+      if (p.id == last.id && (replaced || inserted) && p.silenceBefore % 1024 == 0) {
         ++lost;
         last.frames = p.first + p.frames - last.first;
         continue;
