@@ -141,8 +141,10 @@ void PlaylistInfo::Update() {
 
 void PlaylistInfo::LayOutNow() {
   dirty_ = false;
-  std::vector<disc::DiscTitle> titles;
-  titles.reserve(static_cast<std::size_t>(playlist_->count()));
+  // The titles and the layout keep their storage from one layout to the
+  // next: a long list is laid out anew after every edit.
+  std::vector<disc::DiscTitle>& titles = titles_;
+  titles.clear();
   CdTotal total;
   total.Pause = pause_;
   for (int row = 0; row < playlist_->count(); ++row) {
@@ -155,7 +157,7 @@ void PlaylistInfo::LayOutNow() {
     titles.push_back(DiscTitleOf(info));
   }
   // Lengths come from the reader, far below the layout's bound.
-  layout_ = disc::LayOut(titles, pause_);
+  disc::LayOutInto(titles, pause_, layout_);
   total.Sectors = layout_.TotalSectors;
   // A title still being read would show as too short meanwhile.
   if (total.Pending == 0) total.Findings = layout_.Findings;

@@ -91,6 +91,7 @@ class PlaylistInfo : public QObject {
   QLabel* totalLabel_;
   std::unordered_map<std::uint64_t, Entry> entries_;  // main thread
   std::uint64_t nextId_ = 1;                          // main thread
+  std::vector<disc::DiscTitle> titles_;               // main thread; of the last layout
   std::uint64_t headersLearnt_ = 0;                   // main thread
   disc::Pause pause_ = disc::Pause::TwoSeconds;       // main thread
   disc::DiscLayout layout_;                           // main thread; as of the last layout

@@ -23,6 +23,13 @@ void CheckTitles(const std::vector<DiscTitle>& titles) {
   }
 }
 
+void Reset(Track& track) {
+  track.Pregap = track.Start = track.Sectors = track.Frames = track.Padding = 0;
+  track.Pieces.clear();
+  track.Problems.clear();
+  track.Reason.clear();
+}
+
 // Each title on sectors of its own after a pause; its last sector padded.
 void LayOutWithPauses(const std::vector<DiscTitle>& titles, std::vector<Track>& tracks) {
   std::int64_t next = kLeadInSectors;
@@ -156,9 +163,18 @@ std::int64_t CdFramesOf(std::int64_t frames, std::uint32_t rate) {
 }
 
 DiscLayout LayOut(const std::vector<DiscTitle>& titles, Pause pause) {
-  CheckTitles(titles);
   DiscLayout layout;
+  LayOutInto(titles, pause, layout);
+  return layout;
+}
+
+void LayOutInto(const std::vector<DiscTitle>& titles, Pause pause, DiscLayout& layout) {
+  CheckTitles(titles);
+  // Cleared, not freed: the tracks' vectors and strings keep their room.
   layout.Tracks.resize(titles.size());
+  for (Track& track : layout.Tracks) Reset(track);
+  layout.Findings.clear();
+  layout.TotalSectors = 0;
   if (pause == Pause::TwoSeconds) {
     LayOutWithPauses(titles, layout.Tracks);
   } else {
@@ -172,7 +188,6 @@ DiscLayout LayOut(const std::vector<DiscTitle>& titles, Pause pause) {
   layout.Disc80 = FitOn(kDisc80Sectors, layout.TotalSectors);
   FindProblems(titles, layout.Tracks);
   AddFindings(layout);
-  return layout;
 }
 
 std::string ProblemText(const Track& track, Problem problem) {

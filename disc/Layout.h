@@ -69,6 +69,7 @@ struct Piece {
   std::size_t Title = 0;    // index into the list
   std::int64_t First = 0;   // first frame within the title
   std::int64_t Frames = 0;  // how many
+  bool operator==(const Piece&) const = default;
 };
 
 // One track per title, in the list's order.
@@ -86,11 +87,13 @@ struct Track {
   std::vector<Piece> Pieces;  // its samples, in order; Frames in all
   std::vector<Problem> Problems;
   std::string Reason;  // NotAWave's reason as given
+  bool operator==(const Track&) const = default;
 };
 
 struct DiscFit {
   bool Fits = true;
   std::int64_t SectorsLeft = 0;  // below 0 by what is too much
+  bool operator==(const DiscFit&) const = default;
 };
 
 struct DiscLayout {
@@ -101,11 +104,16 @@ struct DiscLayout {
   // One German line per kind of problem, naming the titles it concerns.
   std::vector<std::string> Findings;
   bool Burnable() const { return Findings.empty(); }
+  bool operator==(const DiscLayout&) const = default;
 };
 
 // Raises std::invalid_argument for a title whose Frames lie outside
 // [0, kMaxTitleFrames].
 DiscLayout LayOut(const std::vector<DiscTitle>& titles, Pause pause);
+// The same into a layout made before, reusing its storage: a long list laid
+// out anew after every edit allocates nothing once it has been laid out.
+// On std::invalid_argument the layout is as it was.
+void LayOutInto(const std::vector<DiscTitle>& titles, Pause pause, DiscLayout& layout);
 
 // The German reason of one problem of a track, e.g.
 // "Kürzer als 4 Sekunden: 00:03:74".

@@ -235,6 +235,26 @@ void ExpectSamplesCovered(const DiscLayout& layout, const std::vector<DiscTitle>
   EXPECT_EQ(title, titles.size());
 }
 
+// A layout laid out again into the storage of another, larger or smaller,
+// with more or other problems, pieces and reasons, carries nothing over.
+TEST(LayoutTest, LayingOutIntoAnEarlierLayoutEqualsAFreshOne) {
+  const std::vector<LayoutCase> cases = Cases();
+  DiscLayout reused;
+  for (const auto& order : {cases, std::vector<LayoutCase>(cases.rbegin(), cases.rend())}) {
+    for (const LayoutCase& c : order) {
+      for (Pause pause : {Pause::TwoSeconds, Pause::None}) {
+        SCOPED_TRACE(c.name);
+        LayOutInto(c.titles, pause, reused);
+        EXPECT_TRUE(reused == LayOut(c.titles, pause));
+      }
+    }
+  }
+  const DiscLayout before = reused;
+  EXPECT_THROW(LayOutInto({{TitleKind::CdAudio, -1, {}}}, Pause::None, reused),
+               std::invalid_argument);
+  EXPECT_TRUE(reused == before);
+}
+
 TEST(LayoutTest, TwoSecondPausesPadEveryTrack) {
   const std::vector<DiscTitle> titles = {{TitleKind::CdAudio, 300 * 588 + 10, {}},
                                          {TitleKind::CdAudio, 400 * 588, {}},
