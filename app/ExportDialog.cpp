@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +21,8 @@ namespace sonelka {
 namespace {
 
 constexpr int kPermille = 1000;
+// The target box's lowest value, shown as "Median der Liste".
+constexpr double kMedianTarget = -41.0;
 
 QStringList FileNames(const std::vector<std::string>& paths) {
   QStringList names;
@@ -78,6 +82,7 @@ ExportDialog::ExportDialog(DiscList list, QString folder, QWidget* parent)
   layout->addWidget(Table, 1);
   connect(CdText, &QCheckBox::toggled, this,
           [this](bool on) { Table->setEnabled(on && proposed_ && !exporting_); });
+  AddLoudnessRow(*layout);
   status_ = new QLabel("Die Angaben der Titel werden gelesen…", this);
   layout->addWidget(status_);
   Progress = new QProgressBar(this);
@@ -101,6 +106,29 @@ ExportDialog::~ExportDialog() {
   stop_ = true;
   pool_.clear();
   pool_.waitForDone();
+}
+
+void ExportDialog::AddLoudnessRow(QVBoxLayout& layout) {
+  auto* row = new QHBoxLayout;
+  MatchLoudness = new QCheckBox("Lautheit angleichen", this);
+  MatchLoudness->setToolTip(
+      "Titel, die mehr als 0,5 LU vom Ziel abweichen, werden als angeglichene Kopien "
+      "exportiert; der True Peak bleibt höchstens bei -1 dBTP.");
+  TargetLufs = new QDoubleSpinBox(this);
+  TargetLufs->setDecimals(1);
+  TargetLufs->setSingleStep(0.5);
+  TargetLufs->setSuffix(" LUFS");
+  // The lowest value stands for the median: the usual choice, no figure to know.
+  TargetLufs->setRange(kMedianTarget, -5.0);
+  TargetLufs->setSpecialValueText("Median der Liste");
+  TargetLufs->setValue(kMedianTarget);
+  TargetLufs->setEnabled(false);
+  connect(MatchLoudness, &QCheckBox::toggled, TargetLufs, &QWidget::setEnabled);
+  row->addWidget(MatchLoudness);
+  row->addWidget(new QLabel("Ziel:", this));
+  row->addWidget(TargetLufs);
+  row->addStretch(1);
+  layout.addLayout(row);
 }
 
 void ExportDialog::Propose() {
@@ -138,6 +166,8 @@ void ExportDialog::Start() {
   ExportButton->setEnabled(false);
   CdText->setEnabled(false);
   Table->setEnabled(false);
+  MatchLoudness->setEnabled(false);
+  TargetLufs->setEnabled(false);
   status_->setText("Wird exportiert…");
   Progress->setVisible(true);
   disc::ExportRequest request;
@@ -147,6 +177,8 @@ void ExportDialog::Start() {
   request.WithCdText = CdText->isChecked();
   request.CdText = Table->Text();
   request.Frames = list_.Frames;
+  request.MatchLoudness = MatchLoudness->isChecked();
+  if (TargetLufs->value() > kMedianTarget) request.TargetLufs = TargetLufs->value();
   pool_.start([this, request = std::move(request)] {
     const auto progress = [this](double fraction) {
       // One post per step of the bar keeps the event loop light.

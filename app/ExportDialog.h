@@ -12,9 +12,11 @@
 #include "disc/Export.h"
 
 class QCheckBox;
+class QDoubleSpinBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace sonelka {
 
@@ -31,6 +33,10 @@ class ExportDialog : public QDialog {
   // The controls, for the tests.
   QCheckBox* CdText = nullptr;
   CdTextTable* Table = nullptr;
+  // Gain-matched copies of the titles whose loudness differs from the
+  // target: the list's median (the box at its lowest) or the value set.
+  QCheckBox* MatchLoudness = nullptr;
+  QDoubleSpinBox* TargetLufs = nullptr;
   QPushButton* ExportButton = nullptr;
   QPushButton* CancelButton = nullptr;
   QProgressBar* Progress = nullptr;
@@ -45,6 +51,7 @@ class ExportDialog : public QDialog {
   void reject() override;
 
  private:
+  void AddLoudnessRow(QVBoxLayout& layout);
   void Propose();
   void ShowProposal(const disc::CdTextProposal& text);
   void Start();

@@ -93,6 +93,41 @@ TEST_F(ExportDialogTest, TheEditedCdTextIsWrittenWithTheSheetsAndCopies) {
   EXPECT_EQ(QDir(Path("out/cd")).entryList(QDir::Files).size(), 2);
 }
 
+// The measuring and the gain are the export's (tested there); the dialog
+// hands over the choice and the target, or the median when none is set.
+TEST_F(ExportDialogTest, LoudnessMatchingAsksForTheTargetSetOrTheMedian) {
+  WriteCdTitle("a.wav", 5 * 75);
+  Open();
+  Add("a.wav");
+  ASSERT_TRUE(WaitForReads());
+  struct Case {
+    bool match;
+    double target;  // the box's lowest value: the median
+    const char* said;
+  };
+  const Case cases[] = {
+      {false, -20.0, nullptr},
+      {true, -20.0, "Lautheit angeglichen an -20,0 LUFS\n"},
+      {true, -41.0, "Lautheit nicht angeglichen: kein Titel ist laut genug zum Messen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    messages_.clear();
+    ExportDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->MatchLoudness->isChecked());
+    EXPECT_FALSE(dialog->TargetLufs->isEnabled());
+    dialog->MatchLoudness->setChecked(c.match);
+    EXPECT_EQ(dialog->TargetLufs->isEnabled(), c.match);
+    dialog->TargetLufs->setValue(c.target);
+    ASSERT_TRUE(ExportAndWait(dialog));
+    ASSERT_EQ(messages_.size(), 1u);
+    const bool said = c.said && messages_[0].find(c.said) != std::string::npos;
+    EXPECT_EQ(said, c.said != nullptr) << messages_[0];
+    EXPECT_EQ(messages_[0].find("Lautheit") != std::string::npos, c.match) << messages_[0];
+  }
+}
+
 TEST_F(ExportDialogTest, WithoutCdTextAndAfterAFailureAndOnCancel) {
   WriteCdTitle("a.wav", 5 * 75);
   WriteCdTitle("b.wav", 5 * 75);
