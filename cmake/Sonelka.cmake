@@ -33,6 +33,10 @@ function(sonelka_tests folder)
     target_link_libraries(${exe} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # The code under test is built as the build type says; the tests
+  # themselves gain nothing from the optimiser but take twice as long to
+  # compile with it.
+  target_compile_options(${exe} PRIVATE -O0)
   if(folder STREQUAL "app")
     set_target_properties(${exe} PROPERTIES AUTOMOC ON)
     target_precompile_headers(${exe} PRIVATE <QtWidgets> <QtTest> <gtest/gtest.h> <gmock/gmock.h>)
