@@ -22,11 +22,11 @@ class ManualOutput {
   virtual std::size_t FramesMixed() const = 0;
 };
 
-// The default: SDL2's default audio device. The environment chooses
-// otherwise: SONELKA_OUTPUT=pulse the sound server only (PulseAudio, or
-// PipeWire's PulseAudio server, through libpulse); SONELKA_OUTPUT=auto the
-// server when one answers, else SDL2, and SDL2 where SDL_AUDIODRIVER names
-// no sound server (dummy, disk, alsa, ...).
+// The default: the sound server when one answers (PulseAudio, or PipeWire's
+// PulseAudio server, through libpulse), else SDL2's default audio device.
+// The environment chooses one explicitly: SONELKA_OUTPUT=pulse or
+// SONELKA_OUTPUT=sdl; without it, an SDL_AUDIODRIVER that names no sound
+// server (dummy, disk, alsa, ...) chooses SDL2 too.
 void UseDeviceOutput();
 // SDL2's default audio device (SDL_AUDIODRIVER picks the driver).
 void UseSdlOutput();

@@ -52,9 +52,6 @@ Choice DeviceChoice() {
   const char* chosen = std::getenv("SONELKA_OUTPUT");
   if (chosen && std::string(chosen) == "sdl") return Choice::Sdl;
   if (chosen && std::string(chosen) == "pulse") return Choice::Pulse;
-  // The sound server's own output lost the first few milliseconds of a title
-  // on a loaded machine; until that is mended it is chosen, not the default.
-  if (!chosen || std::string(chosen) != "auto") return Choice::Sdl;
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   if (!driver || !*driver) return Choice::Device;
   const std::string name(driver);

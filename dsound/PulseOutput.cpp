@@ -6,9 +6,13 @@
 // Start, Stop and a new title are heard at once: every change a device makes
 // pokes the loop, which takes back everything queued past the point the
 // server can still let go of and writes it anew over the old (absolute
-// seeks). That point, the server's read index plus a small margin, is what
-// this output counts as heard: the play cursors follow it, so a paused title
-// resumes exactly after the last frame that went out. A stream with nothing
+// seeks). That point is what this output counts as heard: the play cursors
+// follow it, so a paused title resumes exactly after the last frame that went
+// out. It must lie at or after wherever the server reads once the rewrite
+// arrives, or frames are lost (a new title) or repeated (a resume): the
+// sink reads ahead of what it plays by up to its own latency in one block,
+// so the point is where the sink plays, plus its whole latency, plus the
+// time the rewrite takes to arrive. A stream with nothing
 // to play for a second is corked, so the server can idle and the sink
 // suspend.
 #include <pulse/pulseaudio.h>
@@ -29,17 +33,23 @@ namespace {
 constexpr std::size_t kFrameBytes = kOutputChannels * sizeof(std::int16_t);
 constexpr std::size_t FramesIn(pa_usec_t usec) { return usec * kOutputRate / PA_USEC_PER_SEC; }
 
-// Queued ahead of the server's read index: the dropout headroom.
-constexpr std::size_t kQueueFrames = FramesIn(250 * PA_USEC_PER_MSEC);
-// The server asks for data in steps this large. On PulseAudio the sink keeps
-// the queue minus two steps for itself: 20 ms. A larger sink buffer costs the
-// server fewer wake-ups, but the sink then reads ahead in larger blocks, past
-// the margin a rewrite leaves. PipeWire runs its graph at this step instead:
-// one quantum.
-constexpr std::size_t kPulseStepFrames = FramesIn(115 * PA_USEC_PER_MSEC);
+// Queued ahead of the server's read index: the dropout headroom. A deep
+// queue costs no latency, as every change rewrites it; a quarter second
+// still ran dry with both cores loaded.
+constexpr std::size_t kQueueFrames = FramesIn(500 * PA_USEC_PER_MSEC);
+// What a PulseAudio sink keeps for itself, the queue minus two of the steps
+// the server asks for data in. A larger sink buffer costs the server fewer
+// wake-ups, but the sink then reads ahead in larger blocks, and every
+// rewrite must leave it that much more. PipeWire runs its graph at its own
+// step instead: one quantum.
+constexpr std::size_t kSinkFrames = FramesIn(20 * PA_USEC_PER_MSEC);
+constexpr std::size_t kPulseStepFrames = (kQueueFrames - kSinkFrames) / 2;
 constexpr std::size_t kPipeWireStepFrames = 1024;
 // Topped up in writes at least this large: fewer writes, less CPU.
 constexpr std::size_t kChunkFrames = 4096;
+// A rewrite sends this much first, so that it arrives before the server has
+// read on much further than the estimate it starts from.
+constexpr std::size_t kFirstRewriteFrames = 1024;
 // A write that takes back queued sound starts this far after the read index
 // (as the loop last knew it), for the time the write takes to arrive.
 constexpr std::size_t kMarginFrames = FramesIn(10 * PA_USEC_PER_MSEC);
@@ -61,10 +71,13 @@ class PulseOutput final : public DeviceOutput {
   static void OnTick(pa_mainloop_api*, pa_time_event*, const timeval*, void* self);
   static void OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self);
   static void OnServerInfo(pa_context*, const pa_server_info* info, void* self);
+  static void OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* self);
   static void OnTiming(pa_stream*, int success, void* self);
   void AskForTiming();
   bool WaitUntil(bool (*ready)(PulseOutput&));
   bool ConnectStream();
+  bool AskSinkLatency();
+  void NoteSinkLatency(pa_usec_t usec);
   void Service(bool poked);
   void HearUpTo(std::uint64_t committed);
   std::uint64_t ReadIndex() const;
@@ -84,6 +97,10 @@ class PulseOutput final : public DeviceOutput {
   bool timedOut_ = false;
   bool pipeWire_ = false;
   bool infoDone_ = false;
+  bool sinkInfoDone_ = false;
+  // The most the sink has been seen or configured to read ahead of what it
+  // plays.
+  std::uint64_t sinkReadAhead_ = 0;
   // The loop thread's, in frames since the stream began: everything before
   // heard_ is committed, everything up to written_ is queued.
   std::uint64_t heard_ = 0;
@@ -171,8 +188,35 @@ bool PulseOutput::ConnectStream() {
   if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
     return false;
   }
-  return WaitUntil(
-      [](PulseOutput& o) { return pa_stream_get_state(o.stream_) == PA_STREAM_READY; });
+  if (!WaitUntil(
+          [](PulseOutput& o) { return pa_stream_get_state(o.stream_) == PA_STREAM_READY; })) {
+    return false;
+  }
+  // What this stream asked of a PulseAudio sink; the sink may not go as
+  // low. PipeWire's graph cycle is counted in the margin.
+  if (!pipeWire_) sinkReadAhead_ = kQueueFrames - 2 * step;
+  return AskSinkLatency();
+}
+
+bool PulseOutput::AskSinkLatency() {
+  pa_operation* info = pa_context_get_sink_info_by_index(
+      context_, pa_stream_get_device_index(stream_), OnSinkInfo, this);
+  if (!info) return false;
+  pa_operation_unref(info);
+  return WaitUntil([](PulseOutput& o) { return o.sinkInfoDone_; });
+}
+
+void PulseOutput::OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* self) {
+  auto& o = *static_cast<PulseOutput*>(self);
+  if (info) o.NoteSinkLatency(std::max(info->configured_latency, info->latency));
+  if (eol != 0) {
+    o.sinkInfoDone_ = true;
+    pa_threaded_mainloop_signal(o.loop_, 0);
+  }
+}
+
+void PulseOutput::NoteSinkLatency(pa_usec_t usec) {
+  sinkReadAhead_ = std::max<std::uint64_t>(sinkReadAhead_, FramesIn(usec));
 }
 
 PulseOutput::~PulseOutput() {
@@ -255,13 +299,18 @@ void PulseOutput::OnTiming(pa_stream*, int, void* self) {
 }
 
 // How far after the estimated read index a rewrite must start to be sure
-// the server has not read there yet: the margin, twice the report's
+// the server has not read there yet: what the sink may still read ahead
+// beyond what it had read at the report, the margin, twice the report's
 // transport time (it is not known when on its way the index was taken), and
 // on PipeWire a graph cycle, which takes its step at once.
 std::uint64_t PulseOutput::Margin() const {
   const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
   const std::uint64_t cycle = pipeWire_ ? kPipeWireStepFrames : 0;
-  return kMarginFrames + cycle + (timing ? FramesIn(2 * timing->transport_usec) : 0);
+  if (!timing) return kMarginFrames + cycle + sinkReadAhead_;
+  const std::uint64_t readAhead =
+      std::min<std::uint64_t>(FramesIn(timing->sink_usec), sinkReadAhead_);
+  return kMarginFrames + cycle + FramesIn(2 * timing->transport_usec) + sinkReadAhead_ -
+         readAhead;
 }
 
 // Where the server reads the stream now, from its last timing report.
@@ -279,6 +328,9 @@ std::uint64_t PulseOutput::ReadIndex() const {
 // tops the queue up, and corks after a second of nothing to play.
 void PulseOutput::Service(bool poked) {
   if (lost_.load()) return;
+  if (const pa_timing_info* timing = pa_stream_get_timing_info(stream_)) {
+    NoteSinkLatency(timing->sink_usec);
+  }
   const std::uint64_t read = ReadIndex();
   if (corked_) {
     // Nothing was queued when it corked: start afresh where the server stands.
@@ -300,7 +352,8 @@ void PulseOutput::Service(bool poked) {
   if (corked_ && !active) return;
   const std::uint64_t target = read + kQueueFrames;
   if (target > written_ && (poked || corked_ || target - written_ >= kChunkFrames)) {
-    Write(static_cast<std::size_t>(target - written_));
+    if (poked) Write(std::min<std::size_t>(kFirstRewriteFrames, target - written_));
+    if (target > written_ && !lost_.load()) Write(static_cast<std::size_t>(target - written_));
   }
   if (corked_) Cork(false);
 }

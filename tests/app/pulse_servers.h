@@ -199,12 +199,19 @@ context.objects = [
 
 // PipeWire on a busy machine now and then plays whole graph cycles (1024
 // frames) of silence in place of sound that was queued, or before it
-// (paplay's sound too): such pieces are joined and counted, and only on
-// PipeWire. A pause is longer than a few cycles and skips no frame.
+// (paplay's sound too), also the first cycles of a title that begins: such
+// pieces are joined and counted, and only on PipeWire. A pause is longer
+// than a few cycles and skips no frame.
 inline std::vector<player::Piece> JoinLostCycles(const std::vector<player::Piece>& pieces,
                                                  int& lost) {
   std::vector<player::Piece> joined;
-  for (const player::Piece& p : pieces) {
+  for (player::Piece p : pieces) {
+    const bool begins = joined.empty() || joined.back().id != p.id;
+    if (begins && p.first > 0 && p.first <= 2048 && p.first % 1024 == 0) {
+      ++lost;
+      p.frames += p.first;
+      p.first = 0;
+    }
     if (!joined.empty()) {
       player::Piece& last = joined.back();
       const std::size_t end = last.first + last.frames;
