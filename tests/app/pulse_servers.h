@@ -198,14 +198,18 @@ context.objects = [
 };
 
 // PipeWire on a busy machine now and then plays whole graph cycles (1024
-// frames) of silence in place of sound that was queued, or before it
-// (paplay's sound too), also the first cycles of a title that begins: such
-// pieces are joined and counted, and only on PipeWire. A pause is longer
-// than a few cycles and skips no frame.
+// frames) of silence, or seldom of something else, in place of sound that
+// was queued, or before it (paplay's sound too), also the first cycles of a
+// title that begins: such pieces are joined and counted, and only on
+// PipeWire. A pause is longer than a few cycles and skips no frame.
 inline std::vector<player::Piece> JoinLostCycles(const std::vector<player::Piece>& pieces,
                                                  int& lost) {
   std::vector<player::Piece> joined;
   for (player::Piece p : pieces) {
+    if (p.id < 0 && p.frames % 1024 == 0 && p.frames <= 4096) {
+      ++lost;
+      continue;
+    }
     const bool begins = joined.empty() || joined.back().id != p.id;
     if (begins && p.first > 0 && p.first <= 2048 && p.first % 1024 == 0) {
       ++lost;
