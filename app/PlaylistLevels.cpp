@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QThread>
 #include <QThreadPool>
 #include <QToolTip>
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -22,9 +24,14 @@ namespace sonelka {
 
 namespace {
 
-// Measurements run side by side, one a core of this kind of machine; more
-// would only share the same cores.
-constexpr int kParallel = 2;
+// Measurements run side by side on every core but one, which stays the
+// window's: with every core of a virtual machine busy, the host held the
+// whole machine, the window's thread too, for up to 100 ms at a time,
+// whatever the measuring threads' priority.
+int ParallelMeasurements() {
+  static const int parallel = std::max(1, QThread::idealThreadCount() - 1);
+  return parallel;
+}
 constexpr int kMarkWidth = 3;  // pixels
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text); }
@@ -104,7 +111,7 @@ void PlaylistLevels::LaidOut() {
 }
 
 void PlaylistLevels::Pump() {
-  while (running_ < kParallel && !waiting_.empty()) {
+  while (running_ < ParallelMeasurements() && !waiting_.empty()) {
     const std::uint64_t id = waiting_.front();
     waiting_.pop_front();
     const auto found = entries_.find(id);

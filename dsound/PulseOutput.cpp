@@ -309,8 +309,7 @@ std::uint64_t PulseOutput::Margin() const {
   if (!timing) return kMarginFrames + cycle + sinkReadAhead_;
   const std::uint64_t readAhead =
       std::min<std::uint64_t>(FramesIn(timing->sink_usec), sinkReadAhead_);
-  return kMarginFrames + cycle + FramesIn(2 * timing->transport_usec) + sinkReadAhead_ -
-         readAhead;
+  return kMarginFrames + cycle + FramesIn(2 * timing->transport_usec) + sinkReadAhead_ - readAhead;
 }
 
 // Where the server reads the stream now, from its last timing report.

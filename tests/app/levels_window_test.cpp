@@ -166,9 +166,11 @@ TEST_F(LevelsWindowTest, ClosingTheWindowEndsTheMeasurementsUnderWay) {
       });
   Add("a.wav");
   Add("b.wav");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return started->load() == 2; }, 30000));
+  // As many run at once as the machine has cores but one.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return started->load() >= 1; }, 30000));
   form_.reset();
-  EXPECT_EQ(ended->load(), 2);
+  EXPECT_GE(started->load(), 1);
+  EXPECT_EQ(ended->load(), started->load());
 }
 
 }  // namespace
