@@ -37,14 +37,14 @@ constexpr std::size_t FramesIn(pa_usec_t usec) { return usec * kOutputRate / PA_
 // queue costs no latency, as every change rewrites it; a quarter second
 // still ran dry with both cores loaded.
 constexpr std::size_t kQueueFrames = FramesIn(500 * PA_USEC_PER_MSEC);
-// What a PulseAudio sink keeps for itself, the queue minus two of the steps
-// the server asks for data in. A larger sink buffer costs the server fewer
-// wake-ups, but the sink then reads ahead in larger blocks, and every
-// rewrite must leave it that much more. PipeWire runs its graph at its own
-// step instead: one quantum.
-constexpr std::size_t kSinkFrames = FramesIn(20 * PA_USEC_PER_MSEC);
-constexpr std::size_t kPulseStepFrames = (kQueueFrames - kSinkFrames) / 2;
-constexpr std::size_t kPipeWireStepFrames = 1024;
+// What the sink keeps for itself: the server takes the queue minus two of
+// the steps it asks for data in (PulseAudio as PipeWire's server). A larger
+// sink buffer costs the server fewer wake-ups, but the sink then reads ahead
+// in larger blocks, and every rewrite must leave it that much more. PipeWire
+// runs its whole graph at that size, one quantum.
+constexpr std::size_t kPulseSinkFrames = FramesIn(20 * PA_USEC_PER_MSEC);
+constexpr std::size_t kPipeWireSinkFrames = 1024;
+constexpr std::size_t StepFrames(std::size_t sink) { return (kQueueFrames - sink) / 2; }
 // Topped up in writes at least this large: fewer writes, less CPU.
 constexpr std::size_t kChunkFrames = 4096;
 // A rewrite sends this much first, so that it arrives before the server has
@@ -175,7 +175,7 @@ bool PulseOutput::ConnectStream() {
   if (!stream_) return false;
   pa_stream_set_state_callback(
       stream_, [](pa_stream*, void* self) { OnState(self); }, this);
-  const std::size_t step = pipeWire_ ? kPipeWireStepFrames : kPulseStepFrames;
+  const std::size_t step = StepFrames(pipeWire_ ? kPipeWireSinkFrames : kPulseSinkFrames);
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.tlength = static_cast<std::uint32_t>(kQueueFrames * kFrameBytes);
@@ -305,7 +305,7 @@ void PulseOutput::OnTiming(pa_stream*, int, void* self) {
 // on PipeWire a graph cycle, which takes its step at once.
 std::uint64_t PulseOutput::Margin() const {
   const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-  const std::uint64_t cycle = pipeWire_ ? kPipeWireStepFrames : 0;
+  const std::uint64_t cycle = pipeWire_ ? kPipeWireSinkFrames : 0;
   if (!timing) return kMarginFrames + cycle + sinkReadAhead_;
   const std::uint64_t readAhead =
       std::min<std::uint64_t>(FramesIn(timing->sink_usec), sinkReadAhead_);
