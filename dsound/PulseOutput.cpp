@@ -9,12 +9,11 @@
 // seeks). That point is what this output counts as heard: the play cursors
 // follow it, so a paused title resumes exactly after the last frame that went
 // out. It must lie at or after wherever the server reads once the rewrite
-// arrives, or frames are lost (a new title) or repeated (a resume): the
-// sink reads ahead of what it plays by up to its own latency in one block,
-// so the point is where the sink plays, plus its whole latency, plus the
-// time the rewrite takes to arrive. A stream with nothing
-// to play for a second is corked, so the server can idle and the sink
-// suspend.
+// arrives, or frames are lost (a new title) or repeated (a resume): the sink
+// reads ahead of what it plays by up to its own latency in one block, so the
+// point is where the sink plays, plus its whole latency, plus the time the
+// rewrite takes to arrive. A stream with nothing to play for a second is
+// corked, so the server can idle and the sink suspend.
 #include <pulse/pulseaudio.h>
 #include <sys/eventfd.h>
 #include <unistd.h>

@@ -41,7 +41,7 @@ inline std::size_t Frames(const TitleFile& title) {
 inline Samples ReadSamples(const std::string& path) {
   const std::string bytes = ReadFile(path);
   Samples samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   return samples;
 }
 

@@ -55,7 +55,7 @@ Samples ReadRaw(const std::string& path, std::size_t from = 0) {
   file.seekg(static_cast<std::streamoff>(from * 4));
   const std::string bytes{std::istreambuf_iterator<char>(file), {}};
   Samples samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   return samples;
 }
 
