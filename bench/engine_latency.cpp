@@ -34,6 +34,7 @@
 #include "sound/TDSoundStreamBuffer.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestSynchronizer.h"
+#include "testsupport/WavHeader.h"
 
 namespace {
 
@@ -74,26 +75,13 @@ class WakeTimer final : public platform::WorkerObserver {
 };
 WakeTimer wakeTimer;
 
-void Put32(std::FILE* f, std::uint32_t v) { std::fwrite(&v, 4, 1, f); }
-void Put16(std::FILE* f, std::uint16_t v) { std::fwrite(&v, 2, 1, f); }
-
 std::string WriteTitle(const std::string& folder) {
   const std::string path = folder + "/title.wav";
   const std::uint32_t dataBytes = kBytesPerSecond * kTitleSeconds;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return {};
-  std::fwrite("RIFF", 1, 4, f);
-  Put32(f, 36 + dataBytes);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  Put32(f, 16);
-  Put16(f, 1);
-  Put16(f, 2);
-  Put32(f, kRate);
-  Put32(f, kBytesPerSecond);
-  Put16(f, 4);
-  Put16(f, 16);
-  std::fwrite("data", 1, 4, f);
-  Put32(f, dataBytes);
+  const std::string header = testsupport::PcmWavHeader(2, kRate, 16, dataBytes);
+  std::fwrite(header.data(), 1, header.size(), f);
   std::vector<std::int16_t> second(kRate * 2);
   for (std::size_t i = 0; i < second.size(); ++i) {
     second[i] = static_cast<std::int16_t>((i * 37) % 2000 - 1000);  // quiet, never silent

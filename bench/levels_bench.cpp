@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "levels/Levels.h"
+#include "testsupport/WavHeader.h"
 
 namespace {
 
@@ -52,10 +53,6 @@ std::vector<std::int16_t> MusicLike() {
   return samples;
 }
 
-void Put(std::ofstream& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 std::string WriteTitle(const std::vector<std::int16_t>& samples) {
   const char* tmp = std::getenv("TMPDIR");
   std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/sonelka-levels-bench-XXXXXX";
@@ -64,18 +61,7 @@ std::string WriteTitle(const std::vector<std::int16_t>& samples) {
   close(fd);
   const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
   std::ofstream out(path, std::ios::binary);
-  out << "RIFF";
-  Put(out, 36 + dataBytes, 4);
-  out << "WAVEfmt ";
-  Put(out, 16, 4);
-  Put(out, 1, 2);
-  Put(out, 2, 2);
-  Put(out, kRate, 4);
-  Put(out, kRate * 4, 4);
-  Put(out, 4, 2);
-  Put(out, 16, 2);
-  out << "data";
-  Put(out, dataBytes, 4);
+  out << testsupport::PcmWavHeader(2, kRate, 16, dataBytes);
   out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
   return path;
 }

@@ -38,6 +38,7 @@
 #include "sound/TDSound.h"
 #include "sound/TDSoundStreamBuffer.h"
 #include "testsupport/TestSynchronizer.h"
+#include "testsupport/WavHeader.h"
 
 extern char** environ;
 
@@ -78,9 +79,6 @@ double MsUntil(const std::string& path, std::size_t from, bool sound) {
   return -1;
 }
 
-void Put32(std::FILE* f, std::uint32_t v) { std::fwrite(&v, 4, 1, f); }
-void Put16(std::FILE* f, std::uint16_t v) { std::fwrite(&v, 2, 1, f); }
-
 std::vector<std::int16_t> Quiet(std::size_t frames) {
   std::vector<std::int16_t> samples(frames * 2);
   for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -94,18 +92,8 @@ int WriteWav(const std::string& path, int seconds) {
   const std::uint32_t dataBytes = kRate * 4 * static_cast<std::uint32_t>(seconds);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 1;
-  std::fwrite("RIFF", 1, 4, f);
-  Put32(f, 36 + dataBytes);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  Put32(f, 16);
-  Put16(f, 1);
-  Put16(f, 2);
-  Put32(f, kRate);
-  Put32(f, kRate * 4);
-  Put16(f, 4);
-  Put16(f, 16);
-  std::fwrite("data", 1, 4, f);
-  Put32(f, dataBytes);
+  const std::string header = testsupport::PcmWavHeader(2, kRate, 16, dataBytes);
+  std::fwrite(header.data(), 1, header.size(), f);
   const auto second = Quiet(kRate);
   for (int s = 0; s < seconds; ++s) std::fwrite(second.data(), 2, second.size(), f);
   return std::fclose(f) == 0 ? 0 : 1;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/WavHeader.h"
+
 namespace player {
 
 constexpr std::size_t kRate = 44100;
@@ -69,25 +71,13 @@ inline std::vector<Piece> Pieces(const Samples& mixed) {
 }
 
 inline void PutLE(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  testsupport::PutLittleEndian(out, value, bytes);
 }
 
 // A PCM WAV file of the given format around raw sample bytes.
 inline std::string WavBytes(std::uint16_t channels, std::uint16_t bits, const std::string& data) {
-  const std::uint32_t align = channels * bits / 8;
-  std::string out = "RIFF";
-  PutLE(out, static_cast<std::uint32_t>(36 + data.size()), 4);
-  out += "WAVEfmt ";
-  PutLE(out, 16, 4);
-  PutLE(out, 1, 2);
-  PutLE(out, channels, 2);
-  PutLE(out, kRate, 4);
-  PutLE(out, kRate * align, 4);
-  PutLE(out, align, 2);
-  PutLE(out, bits, 2);
-  out += "data";
-  PutLE(out, static_cast<std::uint32_t>(data.size()), 4);
-  return out + data;
+  return testsupport::PcmWavHeader(channels, kRate, bits, static_cast<std::uint32_t>(data.size())) +
+         data;
 }
 
 inline std::string WavOf(const Samples& samples) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testsupport/TempFolder.h"
+#include "testsupport/WavHeader.h"
 
 namespace levelstest {
 
@@ -25,30 +26,11 @@ struct TFormat {
 // Samples of -1..1 (interleaved); clamped and rounded to the format.
 using Signal = std::function<double(std::int64_t frame, int channel)>;
 
-inline void Put16(std::string& out, std::uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-inline void Put32(std::string& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
+inline void Put16(std::string& out, std::uint32_t v) { testsupport::PutLittleEndian(out, v, 2); }
+inline void Put32(std::string& out, std::uint32_t v) { testsupport::PutLittleEndian(out, v, 4); }
 
 inline std::string WavHeader(const TFormat& f, std::uint32_t dataBytes) {
-  const auto blockAlign = static_cast<std::uint16_t>(f.Channels * f.Bits / 8);
-  std::string out = "RIFF";
-  Put32(out, 36 + dataBytes);
-  out += "WAVEfmt ";
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, f.Channels);
-  Put32(out, f.Rate);
-  Put32(out, f.Rate * blockAlign);
-  Put16(out, blockAlign);
-  Put16(out, f.Bits);
-  out += "data";
-  Put32(out, dataBytes);
-  return out;
+  return testsupport::PcmWavHeader(f.Channels, f.Rate, f.Bits, dataBytes);
 }
 
 // Raw sample values as the file holds them (16 bit signed, 8 bit 0..255).
