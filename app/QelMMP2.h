@@ -189,6 +189,7 @@ class TForm1 : public QWidget, public platform::TComponent {
   Advance AdvanceAndPlay();
   enum class TitleFailure { TryNext, GiveUp };
   TitleFailure TitleFailed(const std::string& textToShow);
+  void GoOnAfterFailedTitle(const std::string& textToShow);
   void ShowAdvance(Advance advance);
 
   // The enabled states of the buttons, after each kind of step, and the

@@ -16,6 +16,17 @@ namespace {
 
 enum : std::int32_t { kFirstHalfPlayed = 0, kSecondHalfPlayed = 1, kStopped = 2, kUnexpected = 3 };
 
+// Shown for a title whose sound card or sound server went away under it.
+constexpr const char* kOutputLost = "Die Tonausgabe ist nicht mehr verfügbar.";
+
+// Whether the device itself stopped a buffer the engine still plays: it
+// does so only when its sound card or server is gone. Unknown counts as no.
+bool StoppedByTheDevice(const TDSoundStreamBuffer& buffer) {
+  DWORD status = 0;
+  return buffer.BufferObject && buffer.BufferObject->GetStatus(&status) == DS_OK &&
+         (status & DSBSTATUS_PLAYING) == 0;
+}
+
 std::string EntryPath(const QListWidgetItem* entry) {
   return QFile::encodeName(entry->text()).toStdString();
 }
@@ -106,11 +117,7 @@ void TForm1::BufferNotify(platform::TObject* Sender) {
         buffer->LoadNextChunk();
       } catch (...) {
         // Unrefilled, the buffer would repeat stale sound for ever.
-        if (TitleFailed(CurrentExceptionText()) == TitleFailure::GiveUp) {
-          ShowButtonsAfter(ButtonEvent::Stopped);
-        } else {
-          ShowAdvance(AdvanceAndPlay());
-        }
+        GoOnAfterFailedTitle(CurrentExceptionText());
         return;
       }
       failuresInARow_ = 0;  // this title streams
@@ -128,7 +135,8 @@ void TForm1::BufferNotify(platform::TObject* Sender) {
       // A Stop or Pause followed by Start at once leaves this stop behind
       // (its event stays signalled until the buffer plays again): the
       // buffer plays on, and the title is not over.
-      if (buffer->Playing()) return;
+      if (buffer->Playing() && !StoppedByTheDevice(*buffer)) return;
+      if (buffer->Playing()) return GoOnAfterFailedTitle(kOutputLost);
       failuresInARow_ = 0;
       ShowAdvance(AdvanceAndPlay());
       return;
@@ -172,6 +180,16 @@ TForm1::TitleFailure TForm1::TitleFailed(const std::string& textToShow) {
   if (++failuresInARow_ < ListBox1->count()) return TitleFailure::TryNext;
   failuresInARow_ = 0;
   return TitleFailure::GiveUp;
+}
+
+// A playing title that cannot go on: shown, and the next one plays, unless
+// every title of the list failed in a row.
+void TForm1::GoOnAfterFailedTitle(const std::string& textToShow) {
+  if (TitleFailed(textToShow) == TitleFailure::GiveUp) {
+    ShowButtonsAfter(ButtonEvent::Stopped);
+  } else {
+    ShowAdvance(AdvanceAndPlay());
+  }
 }
 
 void TForm1::ShowAdvance(Advance advance) {

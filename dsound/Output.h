@@ -20,6 +20,9 @@ class ManualOutput {
   // Interleaved left/right samples mixed since the last take.
   virtual std::vector<std::int16_t> TakeCaptured() = 0;
   virtual std::size_t FramesMixed() const = 0;
+  // The output goes away as a sound server that dies: every device on it
+  // stops for good, as the real outputs' devices do then.
+  virtual void Lose() = 0;
 };
 
 // The default: the sound server when one answers (PulseAudio, or PipeWire's

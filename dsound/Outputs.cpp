@@ -36,6 +36,8 @@ class ManualSink final : public ManualOutput {
     return framesMixed_;
   }
 
+  void Lose() override { bus_->Lose(); }
+
   const std::shared_ptr<detail::MixBus>& Bus() const { return bus_; }
 
  private:

@@ -39,6 +39,29 @@ TEST_F(PlayerTest, WithoutASoundDeviceEachStartShowsOneMessageAndNothingIsLeftBe
   EXPECT_EQ(Heard(), std::vector<Piece>{Whole("a.wav")});
 }
 
+// The sound server dies mid-title (the device stops the buffer by itself):
+// the window says so once for that title, as for a title that fails, and
+// the next title plays on a device made afresh.
+TEST_F(PlayerTest, ASoundOutputThatGoesAwayMidTitleIsShownAndTheNextTitlePlays) {
+  MakeTitle("a.wav", 3.0);
+  MakeTitle("b.wav", 0.3);
+  TForm1& form = OpenPlayer();
+  Add("a.wav");
+  Add("b.wav");
+  form.FileListBox1DblClick(form.StartButton);
+  Play(0.5);
+  output_->Lose();
+  Play(1.0);
+  EXPECT_EQ(messages_, Messages{"Die Tonausgabe ist nicht mehr verfügbar."});
+  const std::vector<Piece> heard = Heard();
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard[0], Part("a.wav", 0, kRate / 2));
+  EXPECT_EQ(heard[1].id, Id("b.wav"));
+  EXPECT_EQ(heard[1].first, 0u);
+  EXPECT_EQ(heard[1].frames, Whole("b.wav").frames);
+  EXPECT_TRUE(Playing());
+}
+
 TEST_F(PlayerTest, ARefusedSetUpStepIsShownAndOnlyTheCooperativeLevelStopsTheTitle) {
   MakeTitle("a.wav", 0.3);
   struct Case {
