@@ -134,9 +134,12 @@ void TForm1::BufferNotify(platform::TObject* Sender) {
       }
       // A Stop or Pause followed by Start at once leaves this stop behind
       // (its event stays signalled until the buffer plays again): the
-      // buffer plays on, and the title is not over.
-      if (buffer->Playing() && !StoppedByTheDevice(*buffer)) return;
-      if (buffer->Playing()) return GoOnAfterFailedTitle(kOutputLost);
+      // buffer plays on, and the title is not over. Unless the device
+      // stopped it itself: its card or server is gone.
+      if (buffer->Playing()) {
+        if (StoppedByTheDevice(*buffer)) GoOnAfterFailedTitle(kOutputLost);
+        return;
+      }
       failuresInARow_ = 0;
       ShowAdvance(AdvanceAndPlay());
       return;

@@ -172,8 +172,8 @@ class PulseOutputTest : public PulseOutputBase, public ::testing::WithParamInter
   void SetUp() override { StartServer(GetParam()); }
 };
 
-// PipeWire on a loaded machine was seen to leave some 580 frames (part of a
-// graph cycle) unplayed just before the point the pause was written at, as
+// PipeWire on a loaded machine was seen to leave 577 to 647 frames (part of
+// a graph cycle) unplayed just before the point the pause was written at, as
 // it replaces whole cycles with silence within a title (JoinLostCycles). The
 // frames it left out, printed; less than a cycle, or 0.
 std::size_t UnplayedBeforePause(const std::vector<Piece>& heard) {
@@ -219,7 +219,8 @@ TEST_P(PulseOutputTest, PausedAndResumedTitleArrivesWholeAndTheIdleStreamIsCorke
     std::printf("[ server  ] PipeWire: %d graph cycles of silence in place of sound\n", lost);
     unplayed = UnplayedBeforePause(heard);
   }
-  // Nothing lost or repeated around the pause, every sample as it was.
+  // Nothing lost (but what PipeWire left unplayed) or repeated around the
+  // pause, every sample as it was.
   ASSERT_EQ(heard.size(), 2u) << Describe(heard);
   const std::size_t pausedAt = heard[0].frames + unplayed;
   EXPECT_EQ(heard[0], (Piece{1, 0, pausedAt - unplayed, 0}));
