@@ -25,9 +25,9 @@ namespace sonelka {
 namespace {
 
 // Measurements run side by side on every core but one, which stays the
-// window's: with every core of a virtual machine busy, the host held the
-// whole machine, the window's thread too, for up to 100 ms at a time,
-// whatever the measuring threads' priority.
+// window's: with every core of a virtual machine busy, the window's thread
+// stood still for up to 100 ms at a time, whatever the measuring threads'
+// priority (the machine itself was held, it seems, not the thread).
 int ParallelMeasurements() {
   static const int parallel = std::max(1, QThread::idealThreadCount() - 1);
   return parallel;
