@@ -174,7 +174,8 @@ bool PulseOutput::ConnectStream() {
   if (!stream_) return false;
   pa_stream_set_state_callback(
       stream_, [](pa_stream*, void* self) { OnState(self); }, this);
-  const std::size_t step = StepFrames(pipeWire_ ? kPipeWireSinkFrames : kPulseSinkFrames);
+  const std::size_t sink = pipeWire_ ? kPipeWireSinkFrames : kPulseSinkFrames;
+  const std::size_t step = StepFrames(sink);
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.tlength = static_cast<std::uint32_t>(kQueueFrames * kFrameBytes);
@@ -193,7 +194,7 @@ bool PulseOutput::ConnectStream() {
   }
   // What this stream asked of a PulseAudio sink; the sink may not go as
   // low. PipeWire's graph cycle is counted in the margin.
-  if (!pipeWire_) sinkReadAhead_ = kQueueFrames - 2 * step;
+  if (!pipeWire_) sinkReadAhead_ = sink;
   return AskSinkLatency();
 }
 
