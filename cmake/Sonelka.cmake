@@ -37,11 +37,18 @@ function(sonelka_tests folder)
   # themselves gain nothing from the optimiser but take twice as long to
   # compile with it.
   target_compile_options(${exe} PRIVATE -O0)
+  # Test files share most of what they instantiate (GoogleTest, Qt, our
+  # fixtures): compiled in batches of eight, each batch compiles it once,
+  # which halves the tests' build. A fixture in a file's anonymous namespace
+  # is no header's ODR trap when the file is one of a batch.
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+  endif()
+  # Only the window's tests have batches enough to repay a precompiled header.
   if(folder STREQUAL "app")
     set_target_properties(${exe} PROPERTIES AUTOMOC ON)
     target_precompile_headers(${exe} PRIVATE <QtWidgets> <QtTest> <gtest/gtest.h> <gmock/gmock.h>)
-  else()
-    target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   endif()
   if(folder STREQUAL "app")
     # Labels for a quick run of the fast ones (ctest -L "unit|window"):

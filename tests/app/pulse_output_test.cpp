@@ -24,7 +24,7 @@ using namespace pulse_servers;
 using namespace player;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kTitleFrames = 2 * kRate;
+constexpr std::size_t kServerTitleFrames = 2 * kRate;
 
 bool WaitFor(const std::function<bool()>& condition) {
   const auto deadline = Clock::now() + kPatience;
@@ -210,7 +210,7 @@ std::vector<Piece> PausedPlay(PulseOutputBase& test, IDirectSoundBuffer* title, 
 
 TEST_P(PulseOutputTest, PausedAndResumedTitleArrivesWholeAndTheIdleStreamIsCorked) {
   ASSERT_EQ(Create(), DS_OK);
-  auto title = Title(1, kTitleFrames);
+  auto title = Title(1, kServerTitleFrames);
   std::vector<Piece> heard = PausedPlay(*this, title.get(), GetParam().c_str());
   std::size_t unplayed = 0;
   if (GetParam() == "PipeWire") {
@@ -224,7 +224,7 @@ TEST_P(PulseOutputTest, PausedAndResumedTitleArrivesWholeAndTheIdleStreamIsCorke
   ASSERT_EQ(heard.size(), 2u) << Describe(heard);
   const std::size_t pausedAt = heard[0].frames + unplayed;
   EXPECT_EQ(heard[0], (Piece{1, 0, pausedAt - unplayed, 0}));
-  EXPECT_EQ(heard[1], (Piece{1, pausedAt, kTitleFrames - pausedAt, 0}));
+  EXPECT_EQ(heard[1], (Piece{1, pausedAt, kServerTitleFrames - pausedAt, 0}));
   const auto ended = Clock::now();
 
   ASSERT_TRUE(WaitFor([&] { return Corked(); })) << *server_->Pactl({"list", "sink-inputs"});
@@ -238,7 +238,7 @@ TEST_P(PulseOutputTest, PausedAndResumedTitleArrivesWholeAndTheIdleStreamIsCorke
 
 TEST_P(PulseOutputTest, AServerThatDiesMidTitleIsALostDeviceAndFoundAgainOnTheNextCreate) {
   ASSERT_EQ(Create(), DS_OK);
-  auto title = Title(2, kTitleFrames);
+  auto title = Title(2, kServerTitleFrames);
   ASSERT_EQ(title->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
   MsUntil(0, true);
   server_->Kill();

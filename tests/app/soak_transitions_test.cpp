@@ -14,7 +14,7 @@ namespace {
 
 // Less than half the buffer of a 20 ms title, so that a slice passes at
 // most one notification, as the real output's pace guarantees.
-constexpr std::size_t kSlice = 200;
+constexpr std::size_t kTransitionSlice = 200;
 constexpr double kTitleSeconds = 0.02;
 
 // A long run could grow by a few bytes a title and hide in malloc's noise;
@@ -44,7 +44,7 @@ TEST_F(SoakTest, TenThousandTitleEndsLeaveThreadsFilesEventsAndMemoryAsAfterTheF
   std::uint16_t playing = form.CurrentIndex;
   int slicesOfThisTitle = 0;
   for (int done = 0; done < transitions;) {
-    output_->Advance(kSlice);
+    output_->Advance(kTransitionSlice);
     Settle();
     ASSERT_LT(++slicesOfThisTitle, 100) << "no title end after transition " << done;
     if (form.CurrentIndex == playing) continue;

@@ -39,7 +39,7 @@ struct LayoutCase {
 constexpr std::int64_t k74Audio = kDisc74Sectors - kLeadInSectors;  // one title filling 74:00
 constexpr std::int64_t k80Audio = kDisc80Sectors - kLeadInSectors;
 
-std::vector<LayoutCase> Cases() {
+std::vector<LayoutCase> LayoutCases() {
   using enum Problem;
   return {
       {"one title of 3 minutes",
@@ -196,7 +196,7 @@ std::vector<LayoutCase> Cases() {
 }
 
 TEST(LayoutTest, Table) {
-  for (const LayoutCase& c : Cases()) {
+  for (const LayoutCase& c : LayoutCases()) {
     SCOPED_TRACE(c.name);
     const DiscLayout layout = LayOut(c.titles, c.pause);
     ASSERT_EQ(layout.Tracks.size(), c.titles.size());
@@ -238,7 +238,7 @@ void ExpectSamplesCovered(const DiscLayout& layout, const std::vector<DiscTitle>
 // A layout laid out again into the storage of another, larger or smaller,
 // with more or other problems, pieces and reasons, carries nothing over.
 TEST(LayoutTest, LayingOutIntoAnEarlierLayoutEqualsAFreshOne) {
-  const std::vector<LayoutCase> cases = Cases();
+  const std::vector<LayoutCase> cases = LayoutCases();
   DiscLayout reused;
   for (const auto& order : {cases, std::vector<LayoutCase>(cases.rbegin(), cases.rend())}) {
     for (const LayoutCase& c : order) {

@@ -23,7 +23,7 @@ struct ReadCase {
   std::string charset = "UTF-8";
 };
 
-std::vector<ReadCase> Cases() {
+std::vector<ReadCase> ReadCases() {
   using enum SkipReason;
   return {
       {"crlf, directives, blank lines",
@@ -86,7 +86,7 @@ std::vector<ReadCase> Cases() {
 }
 
 TEST(M3uReadTest, Table) {
-  for (const ReadCase& c : Cases()) {
+  for (const ReadCase& c : ReadCases()) {
     SCOPED_TRACE(c.name);
     const M3uList list = ParseM3u(c.bytes, kList, c.charset);
     EXPECT_EQ(list.Paths, c.paths);

@@ -94,9 +94,9 @@ TEST_F(SdlDiskTest, CallerAndOutputThreadShareBuffersSafely) {
   IDirectSound* raw = nullptr;
   ASSERT_EQ(DirectSoundCreate(nullptr, &raw, nullptr), DS_OK);
   Ref<IDirectSound> ds(raw);
-  constexpr DWORD kSize = 8192, kHalf = kSize / 2;
+  constexpr DWORD kBufferSize = 8192, kBufferHalf = kBufferSize / 2;
   WAVEFORMATEX format = Pcm(2, 16, 44100);
-  DSBUFFERDESC desc{20, kPlayerFlags, kSize, 0, &format};
+  DSBUFFERDESC desc{20, kPlayerFlags, kBufferSize, 0, &format};
   IDirectSoundBuffer* rawBuffer = nullptr;
   ASSERT_EQ(ds->CreateSoundBuffer(&desc, &rawBuffer, nullptr), DS_OK);
   Ref<IDirectSoundBuffer> buffer(rawBuffer);
@@ -107,7 +107,7 @@ TEST_F(SdlDiskTest, CallerAndOutputThreadShareBuffersSafely) {
 
   for (int round = 0; round < 50; ++round) {
     HANDLE half = CreateEvent(), end = CreateEvent(), stop = CreateEvent();
-    DSBPOSITIONNOTIFY positions[] = {{kHalf - 1, half}, {kSize - 1, end}, {DSBPN_OFFSETSTOP, stop}};
+    DSBPOSITIONNOTIFY positions[] = {{kBufferHalf - 1, half}, {kBufferSize - 1, end}, {DSBPN_OFFSETSTOP, stop}};
     ASSERT_EQ(notify->SetNotificationPositions(3, positions), DS_OK);
     ASSERT_EQ(buffer->SetVolume(-100 * (round % 20)), DS_OK);
     ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
@@ -117,7 +117,7 @@ TEST_F(SdlDiskTest, CallerAndOutputThreadShareBuffersSafely) {
       ASSERT_LT(which, 2u) << "round " << round;
       void *a1, *a2;
       DWORD n1, n2;
-      ASSERT_EQ(buffer->Lock(which == 0 ? 0 : kHalf, kHalf, &a1, &n1, &a2, &n2, 0), DS_OK);
+      ASSERT_EQ(buffer->Lock(which == 0 ? 0 : kBufferHalf, kBufferHalf, &a1, &n1, &a2, &n2, 0), DS_OK);
       std::memset(a1, round, n1);
       ASSERT_EQ(buffer->Unlock(a1, n1, a2, n2), DS_OK);
     }

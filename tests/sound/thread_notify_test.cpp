@@ -15,7 +15,7 @@ namespace {
 using namespace soundtest;
 
 // 100 ms of 16-bit stereo sound: 17640 bytes.
-const Bytes kTitle = Wav(2, 16, 44100, Samples(17640));
+const Bytes kNotifiedTitle = Wav(2, 16, 44100, Samples(17640));
 
 class NotificationThread : public EngineTest {
  protected:
@@ -33,7 +33,7 @@ class NotificationThread : public EngineTest {
   // that records each delivery, playing looping.
   TDSoundBuffer* PlayingBuffer(std::vector<DWORD> positions = {4000, 8000, DSBPN_OFFSETSTOP}) {
     auto* buffer = new TDSoundBuffer(owner.get());
-    buffer->LoadFromStream(StreamOf(kTitle), kNotifyFlags);
+    buffer->LoadFromStream(StreamOf(kNotifiedTitle), kNotifyFlags);
     for (DWORD p : positions) buffer->AddNotification(p);
     buffer->SetOnNotify([this](platform::TObject* sender) {
       auto* b = static_cast<TDSoundBuffer*>(sender);
@@ -81,7 +81,7 @@ TEST_F(NotificationThread, WaitListsHoldTheEventsOfPlayingBuffersWithAHandler) {
 
 TEST_F(NotificationThread, AssigningAHandlerToAPlayingBufferWakesTheThread) {
   auto* buffer = new TDSoundBuffer(owner.get());
-  buffer->LoadFromStream(StreamOf(kTitle), kNotifyFlags);
+  buffer->LoadFromStream(StreamOf(kNotifiedTitle), kNotifyFlags);
   buffer->AddNotification(100);
   ASSERT_EQ(buffer->Play(DSBPLAY_LOOPING), DS_OK);
   Settle();
@@ -105,7 +105,7 @@ TEST_F(NotificationThread, A21stBufferOverflowsTheListOnce) {
     std::vector<TDSoundBuffer*> buffers;
     for (int i = 0; i < 21; ++i) {
       buffers.push_back(new TDSoundBuffer(owner.get()));
-      buffers.back()->LoadFromStream(StreamOf(kTitle), kNotifyFlags);
+      buffers.back()->LoadFromStream(StreamOf(kNotifiedTitle), kNotifyFlags);
       for (DWORD p : {100u, 200u, 300u}) buffers.back()->AddNotification(p);
       buffers.back()->SetOnNotify([](platform::TObject*) {});
     }
@@ -150,7 +150,7 @@ TEST_F(NotificationThread, StopWithTheStopEntryLastDeliversItAfterTheRebuild) {
 // and a later Play, Stop and wake-up neither lose nor repeat it.
 TEST_F(NotificationThread, AStopBeforeTheFirstRebuildIsStillDeliveredOnce) {
   auto* buffer = new TDSoundBuffer(owner.get());
-  buffer->LoadFromStream(StreamOf(kTitle), kNotifyFlags);
+  buffer->LoadFromStream(StreamOf(kNotifiedTitle), kNotifyFlags);
   for (DWORD p : {4000u, 8000u, DSBPN_OFFSETSTOP}) buffer->AddNotification(p);
   buffer->SetOnNotify([this](platform::TObject* sender) {
     auto* b = static_cast<TDSoundBuffer*>(sender);
