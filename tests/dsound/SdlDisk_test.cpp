@@ -107,7 +107,8 @@ TEST_F(SdlDiskTest, CallerAndOutputThreadShareBuffersSafely) {
 
   for (int round = 0; round < 50; ++round) {
     HANDLE half = CreateEvent(), end = CreateEvent(), stop = CreateEvent();
-    DSBPOSITIONNOTIFY positions[] = {{kBufferHalf - 1, half}, {kBufferSize - 1, end}, {DSBPN_OFFSETSTOP, stop}};
+    DSBPOSITIONNOTIFY positions[] = {
+        {kBufferHalf - 1, half}, {kBufferSize - 1, end}, {DSBPN_OFFSETSTOP, stop}};
     ASSERT_EQ(notify->SetNotificationPositions(3, positions), DS_OK);
     ASSERT_EQ(buffer->SetVolume(-100 * (round % 20)), DS_OK);
     ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
@@ -117,7 +118,8 @@ TEST_F(SdlDiskTest, CallerAndOutputThreadShareBuffersSafely) {
       ASSERT_LT(which, 2u) << "round " << round;
       void *a1, *a2;
       DWORD n1, n2;
-      ASSERT_EQ(buffer->Lock(which == 0 ? 0 : kBufferHalf, kBufferHalf, &a1, &n1, &a2, &n2, 0), DS_OK);
+      ASSERT_EQ(buffer->Lock(which == 0 ? 0 : kBufferHalf, kBufferHalf, &a1, &n1, &a2, &n2, 0),
+                DS_OK);
       std::memset(a1, round, n1);
       ASSERT_EQ(buffer->Unlock(a1, n1, a2, n2), DS_OK);
     }
