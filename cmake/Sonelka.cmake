@@ -56,15 +56,19 @@ function(sonelka_tests folder)
     # SoakTest and RandomActionsTest, the rest is the window on its own.
     set(e2e "*RunTest.*")
     set(soak "SoakTest.*:RandomActionsTest.*")
-    sonelka_discover(${exe} e2e "${e2e}")
-    sonelka_discover(${exe} soak "${soak}")
-    sonelka_discover(${exe} window "-${e2e}:${soak}")
+    sonelka_discover(${exe} e2e "${e2e}" 20)
+    sonelka_discover(${exe} soak "${soak}" 40)
+    sonelka_discover(${exe} window "-${e2e}:${soak}" 0)
   else()
-    sonelka_discover(${exe} unit "*")
+    sonelka_discover(${exe} unit "*" 0)
   endif()
 endfunction()
 
-function(sonelka_discover exe label filter)
+# cost: the seconds a test of the group may take at most, about; ctest starts
+# the dearest first, so that on a fresh build folder (no timings yet) no
+# long one is left running alone at the end.
+function(sonelka_discover exe label filter cost)
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}"
-    PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy")
+    PROPERTIES LABELS ${label} COST ${cost}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy")
 endfunction()
