@@ -86,7 +86,9 @@ std::string CueText(const DiscLayout& layout, const std::vector<SheetFile>& file
   std::string out = "REM COMMENT \"Sonelka\"\n";
   if (text != nullptr) CueCdText(out, "", text->Disc, performers);
   for (std::size_t t = 0; t < layout.Tracks.size() && t < files.size(); ++t) {
-    const std::string number = (t < 9 ? "0" : "") + std::to_string(t + 1);
+    // Appended: of "0" + a temporary GCC 12 at -O3 warns falsely (-Wrestrict).
+    std::string number(t < 9 ? 1 : 0, '0');
+    number += std::to_string(t + 1);
     out += "FILE \"" + files[t].Name + "\" WAVE\n  TRACK " + number + " AUDIO\n";
     if (text != nullptr && t < text->Tracks.size())
       CueCdText(out, "    ", text->Tracks[t], performers);

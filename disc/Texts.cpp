@@ -8,7 +8,13 @@ std::uint64_t Magnitude(std::int64_t n) {
   return n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
 }
 
-std::string TwoDigits(std::uint64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// Appended rather than "0" + a temporary, of which GCC 12 at -O3 warns falsely
+// (-Wrestrict).
+std::string TwoDigits(std::uint64_t n) {
+  std::string text(n < 10 ? 1 : 0, '0');
+  text += std::to_string(n);
+  return text;
+}
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -38,17 +44,20 @@ std::string Grouped(std::int64_t number) {
   return out;
 }
 
+// Both appended to the sign, for the reason TwoDigits gives.
 std::string MinutesText(std::int64_t seconds) {
   const std::uint64_t magnitude = Magnitude(seconds);
-  return (seconds < 0 ? "-" : "") + std::to_string(magnitude / 60) + ':' +
-         TwoDigits(magnitude % 60);
+  std::string text(seconds < 0 ? "-" : "");
+  text += std::to_string(magnitude / 60) + ':' + TwoDigits(magnitude % 60);
+  return text;
 }
 
 std::string MsfText(std::int64_t sectors) {
   const std::uint64_t magnitude = Magnitude(sectors);
   const std::uint64_t seconds = magnitude / 75;
-  return (sectors < 0 ? "-" : "") + TwoDigits(seconds / 60) + ':' + TwoDigits(seconds % 60) + ':' +
-         TwoDigits(magnitude % 75);
+  std::string text(sectors < 0 ? "-" : "");
+  text += TwoDigits(seconds / 60) + ':' + TwoDigits(seconds % 60) + ':' + TwoDigits(magnitude % 75);
+  return text;
 }
 
 std::string JoinCut(const std::vector<std::string>& named, std::size_t total) {
