@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include "app/CdrdaoRun.h"
-#include "app/ExportDialog.h"
 #include "burn/CdrdaoOutput.h"
 #include "platform/MessageHook.h"
 #include "platform/qt/QtMessageBox.h"
@@ -24,8 +23,6 @@
 namespace sonelka {
 
 namespace {
-
-constexpr int kPermille = 1000;
 
 QStringList Arguments(const burn::Command& command) {
   QStringList arguments;
@@ -71,7 +68,7 @@ BurnDialog::BurnDialog(DiscList list, QWidget* parent) : QDialog(parent), list_(
 }
 
 BurnDialog::~BurnDialog() {
-  stop_ = true;
+  progress_.Stop();
   pool_.clear();
   pool_.waitForDone();
   scan_.disconnect(this);
@@ -101,7 +98,7 @@ void BurnDialog::BuildControls() {
   Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(Status);
   Progress = new QProgressBar(this);
-  Progress->setRange(0, kPermille);
+  Progress->setRange(0, kProgressSteps);
   Progress->setValue(0);
   Progress->setFormat(QString());
   layout->addWidget(Progress);
@@ -212,8 +209,7 @@ void BurnDialog::Export(std::function<void(disc::ExportReport, std::vector<std::
   request.Folder = QFile::encodeName(folder_->path()).toStdString();
   request.WithCdText = CdText->isChecked();
   request.Frames = list_.Frames;
-  stop_ = false;
-  shownPermille_ = -1;
+  progress_.Restart();
   pool_.start([this, request = std::move(request), done = std::move(done)]() mutable {
     // Nothing may leave a pool thread; the destructor waits for this task.
     try {
@@ -232,15 +228,7 @@ void BurnDialog::ExportOnThisThread(
   } catch (...) {
     request.WithCdText = false;
   }
-  const auto progress = [this](double fraction) {
-    // One post per step of the bar keeps the event loop light.
-    const int permille = static_cast<int>(fraction * kPermille);
-    if (shownPermille_.exchange(permille) != permille) {
-      QMetaObject::invokeMethod(
-          Progress, [bar = Progress, permille] { bar->setValue(permille); }, Qt::QueuedConnection);
-    }
-    return !stop_.load();
-  };
+  const auto progress = [this](double fraction) { return progress_.Report(Progress, fraction); };
   disc::ExportReport report = ExportSafely(request, progress);
   QMetaObject::invokeMethod(
       this,
@@ -271,7 +259,8 @@ void BurnDialog::StartRun(burn::Mode mode) {
 
 void BurnDialog::Exported(const disc::ExportReport& report) {
   if (!report.Ok) {
-    RunEnded(false, report.Cancelled || stop_, QString::fromStdString(report.Error), {});
+    RunEnded(false, report.Cancelled || progress_.Stopped(), QString::fromStdString(report.Error),
+             {});
     return;
   }
   for (const std::string& note : report.Notes) Log->appendPlainText(QString::fromStdString(note));
@@ -297,7 +286,7 @@ void BurnDialog::Exported(const disc::ExportReport& report) {
 }
 
 void BurnDialog::Progressed(double fraction, double secondsLeft) {
-  Progress->setValue(static_cast<int>(fraction * kPermille));
+  Progress->setValue(static_cast<int>(fraction * kProgressSteps));
   const QString left = secondsLeft < 0
                            ? QString("Restzeit wird ermittelt…")
                            : "noch " + QString::fromStdString(burn::ClockText(secondsLeft));
@@ -313,7 +302,7 @@ void BurnDialog::RunEnded(bool ok, bool cancelled, const QString& why, const QSt
     return;
   }
   if (ok) {
-    Progress->setValue(kPermille);
+    Progress->setValue(kProgressSteps);
     Progress->setFormat("%p %");
     const QString done = mode_ == burn::Mode::Simulate
                              ? "Die Simulation ist gelungen: die CD kann gebrannt werden."
@@ -367,7 +356,7 @@ void BurnDialog::HandedOver(const disc::ExportReport& report,
     return;
   }
   folder_.reset();
-  Progress->setValue(kPermille);
+  Progress->setValue(kProgressSteps);
   Progress->setFormat(QString());
   const burn::Command command = burn::FallbackCommand(*fallback_, files);
   if (!QProcess::startDetached(fallbackPath_, Arguments(command), folder)) {
@@ -391,7 +380,7 @@ void BurnDialog::reject() {
   switch (stage_) {
     case Stage::Exporting:
     case Stage::HandingOver:
-      stop_ = true;  // the export ends at its next step, leaving nothing behind
+      progress_.Stop();
       Status->setText("Wird abgebrochen…");
       return;
     case Stage::Writing:

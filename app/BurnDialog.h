@@ -11,11 +11,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <atomic>
 #include <memory>
 #include <optional>
 
 #include "app/DiscCommands.h"
+#include "app/ExportProgress.h"
 #include "burn/Commands.h"
 #include "disc/Export.h"
 
@@ -88,8 +88,7 @@ class BurnDialog : public QDialog {
   CdrdaoRun* run_ = nullptr;               // a child
   std::unique_ptr<QTemporaryDir> folder_;  // the run's; main thread
   QString runFolder_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> shownPermille_{-1};  // the export's last progress posted; any thread
+  ExportProgress progress_;
   // Last member: destroyed first, so its wait ends the export before
   // anything it touches goes.
   QThreadPool pool_;

@@ -20,7 +20,6 @@ namespace sonelka {
 
 namespace {
 
-constexpr int kPermille = 1000;
 // The target box's lowest value, shown as "Median der Liste".
 constexpr double kMedianTarget = -41.0;
 
@@ -36,21 +35,6 @@ const char* const kCdrdaoHint =
     "Brennen mit cdrdao in diesem Ordner: cdrdao write --device GERÄT --eject disc.toc";
 
 }  // namespace
-
-disc::ExportReport ExportSafely(const disc::ExportRequest& request,
-                                const std::function<bool(double)>& progress) {
-  try {
-    return disc::ExportDisc(request, progress);
-  } catch (const std::exception& e) {
-    disc::ExportReport failed;
-    failed.Error = std::string("Der Export ist fehlgeschlagen: ") + e.what();
-    return failed;
-  } catch (...) {
-    disc::ExportReport failed;
-    failed.Error = "Der Export ist fehlgeschlagen.";
-    return failed;
-  }
-}
 
 std::string ExportDialog::ReportText(const disc::ExportReport& report, const QString& folder) {
   if (!report.Ok) return report.Error;
@@ -86,7 +70,7 @@ ExportDialog::ExportDialog(DiscList list, QString folder, QWidget* parent)
   status_ = new QLabel("Die Angaben der Titel werden gelesen…", this);
   layout->addWidget(status_);
   Progress = new QProgressBar(this);
-  Progress->setRange(0, kPermille);
+  Progress->setRange(0, kProgressSteps);
   Progress->setValue(0);
   Progress->setVisible(false);
   layout->addWidget(Progress);
@@ -103,7 +87,7 @@ ExportDialog::ExportDialog(DiscList list, QString folder, QWidget* parent)
 }
 
 ExportDialog::~ExportDialog() {
-  stop_ = true;
+  progress_.Stop();
   pool_.clear();
   pool_.waitForDone();
 }
@@ -180,16 +164,7 @@ void ExportDialog::Start() {
   request.MatchLoudness = MatchLoudness->isChecked();
   if (TargetLufs->value() > kMedianTarget) request.TargetLufs = TargetLufs->value();
   pool_.start([this, request = std::move(request)] {
-    const auto progress = [this](double fraction) {
-      // One post per step of the bar keeps the event loop light.
-      const int permille = static_cast<int>(fraction * kPermille);
-      if (shownPermille_.exchange(permille) != permille) {
-        QMetaObject::invokeMethod(
-            Progress, [bar = Progress, permille] { bar->setValue(permille); },
-            Qt::QueuedConnection);
-      }
-      return !stop_.load();
-    };
+    const auto progress = [this](double fraction) { return progress_.Report(Progress, fraction); };
     try {
       disc::ExportReport report = ExportSafely(request, progress);
       QMetaObject::invokeMethod(
@@ -212,8 +187,7 @@ void ExportDialog::Ended(const disc::ExportReport& report) {
 
 void ExportDialog::reject() {
   if (exporting_) {
-    // The export ends at its next step and leaves nothing behind.
-    stop_ = true;
+    progress_.Stop();
     CancelButton->setEnabled(false);
     status_->setText("Wird abgebrochen…");
     return;

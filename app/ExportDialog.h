@@ -6,9 +6,9 @@
 // a message box once the export ends. Main thread only.
 #include <QDialog>
 #include <QThreadPool>
-#include <atomic>
 
 #include "app/DiscCommands.h"
+#include "app/ExportProgress.h"
 #include "disc/Export.h"
 
 class QCheckBox;
@@ -62,15 +62,10 @@ class ExportDialog : public QDialog {
   QLabel* status_ = nullptr;
   bool proposed_ = false;   // main thread
   bool exporting_ = false;  // main thread
-  std::atomic<bool> stop_{false};
-  std::atomic<int> shownPermille_{-1};  // the last progress posted; any thread
+  ExportProgress progress_;
   // Last member: destroyed first, so its wait ends the work before anything
   // the work touches goes.
   QThreadPool pool_;
 };
-
-// Runs the export and catches whatever it raises (lack of memory). Any thread.
-disc::ExportReport ExportSafely(const disc::ExportRequest& request,
-                                const std::function<bool(double)>& progress);
 
 }  // namespace sonelka
