@@ -22,6 +22,8 @@ namespace {
 using sonelka::BurnDialog;
 using Stage = BurnDialog::Stage;
 
+const QString kFirstProgress = "%p % – Restzeit wird ermittelt…";
+
 class BurnDialogTest : public DiscExportTest {
  protected:
   // The stand-in: scanbus lists one drive; simulate and write check the
@@ -73,6 +75,16 @@ class BurnDialogTest : public DiscExportTest {
     if (dialog) dialog->Run().SetClock([this] { return now_; });
     return dialog;
   }
+  // With the stand-in cdrdao ending as `ending`: the dialog open, Burn
+  // clicked and cdrdao's first progress shown.
+  BurnDialog* StartBurning(const QString& ending) {
+    WriteCdrdao(ending);
+    UseBin(false);
+    BurnDialog* dialog = OpenDialog();
+    if (!dialog) return nullptr;
+    dialog->BurnButton->click();
+    return WaitForFormat(*dialog, kFirstProgress) ? dialog : nullptr;
+  }
   bool WaitForFormat(BurnDialog& dialog, const QString& format) {
     return QTest::qWaitFor([&] { return dialog.Progress->format() == format; }, 30000);
   }
@@ -103,7 +115,7 @@ TEST_F(BurnDialogTest, ASimulationShowsItsProgressAndTimeLeftAndCleansUp) {
   ASSERT_TRUE(dialog->SimulateButton->isEnabled());
 
   dialog->SimulateButton->click();
-  ASSERT_TRUE(WaitForFormat(*dialog, "%p % – Restzeit wird ermittelt…"));
+  ASSERT_TRUE(WaitForFormat(*dialog, kFirstProgress));
   EXPECT_EQ(dialog->Progress->value(), 0);
   EXPECT_EQ(dialog->CloseButton->text(), "Abbrechen");
   EXPECT_FALSE(dialog->BurnButton->isEnabled());
@@ -136,12 +148,8 @@ TEST_F(BurnDialogTest, ASimulationShowsItsProgressAndTimeLeftAndCleansUp) {
 }
 
 TEST_F(BurnDialogTest, CancelEndsCdrdaoAndRemovesTheExport) {
-  WriteCdrdao("exit 0\n");
-  UseBin(false);
-  BurnDialog* dialog = OpenDialog();
+  BurnDialog* dialog = StartBurning("exit 0\n");
   ASSERT_NE(dialog, nullptr);
-  dialog->BurnButton->click();
-  ASSERT_TRUE(WaitForFormat(*dialog, "%p % – Restzeit wird ermittelt…"));
   const QString folder = dialog->RunFolder();
   EXPECT_EQ(Recorded("args.write").value(0), "write");
 
@@ -157,14 +165,10 @@ TEST_F(BurnDialogTest, CancelEndsCdrdaoAndRemovesTheExport) {
 }
 
 TEST_F(BurnDialogTest, AFailureIsToldWithCdrdaosLastLines) {
-  WriteCdrdao(
+  BurnDialog* dialog = StartBurning(
       "echo 'ERROR: Write data failed.' >&2\n"
       "echo 'ERROR: Writing failed - buffer under run?' >&2\nexit 1\n");
-  UseBin(false);
-  BurnDialog* dialog = OpenDialog();
   ASSERT_NE(dialog, nullptr);
-  dialog->BurnButton->click();
-  ASSERT_TRUE(WaitForFormat(*dialog, "%p % – Restzeit wird ermittelt…"));
   const QString folder = dialog->RunFolder();
   Go("go1");
   Go("go2");
