@@ -39,9 +39,10 @@ function(sonelka_tests folder)
   target_compile_options(${exe} PRIVATE -O0)
   # Test files share most of what they instantiate (GoogleTest, Qt, our
   # fixtures): compiled in batches of eight, each batch compiles it once,
-  # which halves the tests' build. A fixture in a file's anonymous namespace
-  # is no header's ODR trap when the file is one of a batch.
+  # which halves the tests' build.
   set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # GCC takes a fixture in the anonymous namespace of a file that is one of
+  # a batch for a header's ODR trap.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
   endif()
@@ -64,9 +65,9 @@ function(sonelka_tests folder)
   endif()
 endfunction()
 
-# cost: the seconds a test of the group may take at most, about; ctest starts
-# the dearest first, so that on a fresh build folder (no timings yet) no
-# long one is left running alone at the end.
+# cost: about the longest a test of the group takes, in seconds. ctest starts
+# the dearest first, so that in a fresh build folder (no timings yet) no long
+# one is left running alone at the end.
 function(sonelka_discover exe label filter cost)
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}"
     PROPERTIES LABELS ${label} COST ${cost}
