@@ -21,10 +21,10 @@ namespace program_run {
 
 // The sanitizer build's leak check, with the suppressions of the libraries
 // the program stands on.
-inline std::string LeakCheckOptions() {
+inline std::string LeakCheckOptions(const std::string& suppressions = SONELKA_LSAN_SUPPRESSIONS) {
   const char* options = std::getenv("LSAN_OPTIONS");
   return std::string("LSAN_OPTIONS=") + (options ? std::string(options) + ":" : "") +
-         "suppressions=" SONELKA_LSAN_SUPPRESSIONS;
+         "suppressions=" + suppressions;
 }
 
 class ProgramTest : public testing::Test {

@@ -46,6 +46,9 @@ class PackageRunTest : public PlayerRunTest {
       ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     for (const TitleFile& title : kTitles)
       WriteFile(music_ + "/" + title.name, WavOf(TitleSamples(title.id, Frames(title))));
+    // Where the user may read them: the source tree may be root's alone.
+    suppressions_ = root_ + "/lsan.supp";
+    ASSERT_TRUE(QFile::copy(SONELKA_LSAN_SUPPRESSIONS, QString::fromStdString(suppressions_)));
     if (::geteuid() == 0) BecomeNobody();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(UserCan({"test", "-x", program_folder_ + "/sonelka"}))
@@ -79,12 +82,13 @@ class PackageRunTest : public PlayerRunTest {
   // packaged program run as that user.
   bool StartPackagedProgram() {
     window_.clear();
-    program_.emplace(AsUser({program_folder_ + "/sonelka"}),
-                     EnvironmentWith({"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
-                                      "WAYLAND_DISPLAY=", "HOME=" + home_, "XDG_CONFIG_HOME",
-                                      "XDG_RUNTIME_DIR=" + root_ + "/run", "SDL_AUDIODRIVER=disk",
-                                      "SDL_DISKAUDIOFILE=" + sound_, LeakCheckOptions()}),
-                     root_ + "/program-output.txt");
+    program_.emplace(
+        AsUser({program_folder_ + "/sonelka"}),
+        EnvironmentWith({"DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
+                         "WAYLAND_DISPLAY=", "HOME=" + home_, "XDG_CONFIG_HOME",
+                         "XDG_RUNTIME_DIR=" + root_ + "/run", "SDL_AUDIODRIVER=disk",
+                         "SDL_DISKAUDIOFILE=" + sound_, LeakCheckOptions(suppressions_)}),
+        root_ + "/program-output.txt");
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (window_.empty()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
@@ -111,6 +115,7 @@ class PackageRunTest : public PlayerRunTest {
   std::string UserIni() const { return home_ + "/.config/sonelka/QEL_PLAY.INI"; }
 
   std::vector<std::string> user_;  // the command prefix that runs as the user
+  std::string suppressions_;
   uid_t uid_ = ::geteuid();
   std::string home_;
 };
