@@ -46,12 +46,10 @@ function(sonelka_tests folder)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
   endif()
-  # Only the window's tests have batches enough to repay a precompiled header.
   if(folder STREQUAL "app")
     set_target_properties(${exe} PROPERTIES AUTOMOC ON)
+    # Only the window's tests have batches enough to repay a precompiled header.
     target_precompile_headers(${exe} PRIVATE <QtWidgets> <QtTest> <gtest/gtest.h> <gmock/gmock.h>)
-  endif()
-  if(folder STREQUAL "app")
     # Labels for a quick run of the fast ones (ctest -L "unit|window"):
     # suites that start the real program end in "RunTest", the soaks are
     # SoakTest and RandomActionsTest, the rest is the window on its own.
