@@ -25,26 +25,30 @@ class ManualOutput {
   virtual void Lose() = 0;
 };
 
-// The default: the sound server when one answers (PulseAudio, or PipeWire's
-// PulseAudio server, through libpulse), else SDL2's default audio device.
-// The environment chooses one explicitly: SONELKA_OUTPUT=pulse or
-// SONELKA_OUTPUT=sdl; without it, an SDL_AUDIODRIVER that names no sound
-// server (dummy, disk, alsa, ...) chooses SDL2 too.
+// The default: PipeWire, spoken natively, when its daemon answers; else a
+// PulseAudio server (or PipeWire's) through libpulse; else SDL2's default
+// audio device. The environment chooses one explicitly:
+// SONELKA_OUTPUT=pipewire, =pulse or =sdl; without it, an SDL_AUDIODRIVER
+// that names no sound server (dummy, disk, alsa, ...) chooses SDL2 too.
 void UseDeviceOutput();
 // SDL2's default audio device (SDL_AUDIODRIVER picks the driver).
 void UseSdlOutput();
-// The sound server only: DirectSoundCreate fails when none answers.
+// A PulseAudio server (or PipeWire's) only: DirectSoundCreate fails when
+// none answers.
 void UsePulseOutput();
+// The PipeWire daemon only, natively: DirectSoundCreate fails when it does
+// not answer.
+void UsePipeWireOutput();
 // Every later DirectSoundCreate mixes into the returned output.
 std::shared_ptr<ManualOutput> UseManualOutput();
 // Every later DirectSoundCreate fails as on a machine without a sound device.
 void UseNoOutput();
 
-// The real output (SDL or the sound server) stays open from one device to
-// the next and closes by itself at process end. This closes it now, e.g.
+// The real output (SDL, PipeWire or the PulseAudio server) stays open from
+// one device to the next and closes by itself at process end. This closes it now, e.g.
 // before a test switches SDL's driver or the server; the next
 // DirectSoundCreate opens one again. Devices still attached to it fall
 // silent.
-void CloseSdlOutput();
+void CloseDeviceOutput();
 
 }  // namespace dsound

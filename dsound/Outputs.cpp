@@ -47,31 +47,47 @@ class ManualSink final : public ManualOutput {
   std::size_t framesMixed_ = 0;         // guarded by mutex_
 };
 
-enum class Choice { Device, Sdl, Pulse, Manual, None };
+enum class Choice { Device, Sdl, Pulse, PipeWire, Manual, None };
 
 // What Choice::Device opens: see UseDeviceOutput.
 Choice DeviceChoice() {
   const char* chosen = std::getenv("SONELKA_OUTPUT");
-  if (chosen && std::string(chosen) == "sdl") return Choice::Sdl;
-  if (chosen && std::string(chosen) == "pulse") return Choice::Pulse;
+  const std::string name = chosen ? chosen : "";
+  if (name == "sdl") return Choice::Sdl;
+  if (name == "pulse") return Choice::Pulse;
+  if (name == "pipewire") return Choice::PipeWire;
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   if (!driver || !*driver) return Choice::Device;
-  const std::string name(driver);
-  return name == "pulseaudio" || name == "pipewire" ? Choice::Device : Choice::Sdl;
+  const std::string sdlDriver(driver);
+  return sdlDriver == "pulseaudio" || sdlDriver == "pipewire" ? Choice::Device : Choice::Sdl;
 }
 
+// Slow (it may wait for a server): never called with the hub's lock held.
 std::unique_ptr<detail::DeviceOutput> OpenDeviceOutput(Choice choice) {
   if (choice == Choice::Device) choice = DeviceChoice();
-  if (choice == Choice::Sdl) return detail::OpenSdlOutput();
-  std::unique_ptr<detail::DeviceOutput> output = detail::OpenPulseOutput();
-  if (!output && choice == Choice::Device) output = detail::OpenSdlOutput();
+  switch (choice) {
+    case Choice::Sdl:
+      return detail::OpenSdlOutput();
+    case Choice::Pulse:
+      return detail::OpenPulseOutput();
+    case Choice::PipeWire:
+      return detail::OpenPipeWireOutput();
+    default:
+      break;
+  }
+  std::unique_ptr<detail::DeviceOutput> output = detail::OpenPipeWireOutput();
+  if (!output) output = detail::OpenPulseOutput();
+  if (!output) output = detail::OpenSdlOutput();
   return output;
 }
 
 // The process's outputs. A static owner, so the kept device output is
 // closed at process end; buses that devices still hold outlive it safely.
 struct Hub {
-  std::mutex mutex;  // guards everything below
+  // Held while a device output opens or closes, which may take long and
+  // takes the output's own locks; one caller at a time does that.
+  std::mutex opening;
+  std::mutex mutex;  // a leaf; guards everything below
   Choice choice = Choice::Device;
   std::shared_ptr<ManualSink> manual;
   // Kept open across devices: reopening costs an audible gap.
@@ -95,6 +111,7 @@ void Choose(Choice choice) {
 void UseDeviceOutput() { Choose(Choice::Device); }
 void UseSdlOutput() { Choose(Choice::Sdl); }
 void UsePulseOutput() { Choose(Choice::Pulse); }
+void UsePipeWireOutput() { Choose(Choice::PipeWire); }
 
 std::shared_ptr<ManualOutput> UseManualOutput() {
   Hub& hub = TheHub();
@@ -106,39 +123,42 @@ std::shared_ptr<ManualOutput> UseManualOutput() {
 
 void UseNoOutput() { Choose(Choice::None); }
 
-void CloseSdlOutput() {
-  std::unique_ptr<detail::DeviceOutput> closing;
+void CloseDeviceOutput() {
   Hub& hub = TheHub();
+  std::lock_guard opening(hub.opening);
+  std::unique_ptr<detail::DeviceOutput> closing;
   {
     std::lock_guard lock(hub.mutex);
     closing = std::move(hub.device);
+    hub.deviceChoice = Choice::None;
   }
+  closing.reset();  // outside the hub's lock
 }
 
 namespace detail {
 
 std::shared_ptr<MixBus> AcquireOutputBus() {
   Hub& hub = TheHub();
-  std::lock_guard lock(hub.mutex);
-  switch (hub.choice) {
-    case Choice::None:
-      return nullptr;
-    case Choice::Manual:
-      return hub.manual->Bus();
-    case Choice::Device:
-    case Choice::Sdl:
-    case Choice::Pulse:
-      // A lost device (unplugged, server gone) is found again, or another.
-      if (hub.device && (!hub.device->IsRunning() || hub.deviceChoice != hub.choice)) {
-        hub.device.reset();
-      }
-      if (!hub.device) {
-        hub.device = OpenDeviceOutput(hub.choice);
-        hub.deviceChoice = hub.choice;
-      }
-      return hub.device ? hub.device->Bus() : nullptr;
+  std::lock_guard opening(hub.opening);
+  std::unique_lock lock(hub.mutex);
+  const Choice choice = hub.choice;
+  if (choice == Choice::None) return nullptr;
+  if (choice == Choice::Manual) return hub.manual->Bus();
+  if (hub.device && hub.device->IsRunning() && hub.deviceChoice == choice) {
+    return hub.device->Bus();
   }
-  return nullptr;
+  // A lost device (unplugged, server gone) is found again, or another; the
+  // old one closes and the new one opens outside the hub's lock.
+  std::unique_ptr<DeviceOutput> stale = std::move(hub.device);
+  hub.deviceChoice = Choice::None;
+  lock.unlock();
+  stale.reset();
+  std::unique_ptr<DeviceOutput> opened = OpenDeviceOutput(choice);
+  std::shared_ptr<MixBus> bus = opened ? opened->Bus() : nullptr;
+  lock.lock();
+  hub.device = std::move(opened);
+  hub.deviceChoice = choice;
+  return bus;
 }
 
 }  // namespace detail

@@ -2,18 +2,24 @@
 // PulseAudio server. One playback stream at 44100 Hz 16-bit stereo, served
 // by a pa_threaded_mainloop thread, which is the mixer thread.
 //
-// The stream keeps about a quarter second queued against dropouts, yet
-// Start, Stop and a new title are heard at once: every change a device makes
-// pokes the loop, which takes back everything queued past the point the
-// server can still let go of and writes it anew over the old (absolute
-// seeks). That point is what this output counts as heard: the play cursors
-// follow it, so a paused title resumes exactly after the last frame that went
-// out. It must lie at or after wherever the server reads once the rewrite
-// arrives, or frames are lost (a new title) or repeated (a resume): the sink
-// reads ahead of what it plays by up to its own latency in one block, so the
-// point is where the sink plays, plus its whole latency, plus the time the
-// rewrite takes to arrive. A stream with nothing to play for a second is
-// corked, so the server can idle and the sink suspend.
+// The stream keeps about half a second queued against dropouts, yet Start,
+// Stop and a new title are heard at once: every change a device makes pokes
+// the loop, which takes back everything queued past the point the server can
+// still let go of and writes it anew over the old (absolute seeks). That
+// point is what this output counts as heard: the play cursors follow it, so a
+// paused title resumes exactly after the last frame that went out.
+//
+// Where that point lies depends on the sink. A sink that rewinds (PulseAudio's
+// ALSA sinks, its null sink by default) takes back what it has read ahead
+// when a write lands there ("rewind due to rewrite"): the point is just after
+// what it plays now. A sink that cannot (PipeWire's server, a null sink with
+// norewinds=1, network and Bluetooth sinks) plays whatever it has read: the
+// point must lie at or after wherever it reads once the rewrite arrives, or
+// frames are lost (a new title) or repeated (a resume). It reads ahead of what
+// it plays by up to its own latency in one block, so the point is where the
+// sink plays, plus its whole latency, plus the time the rewrite takes to
+// arrive. A stream with nothing to play for a second is corked, so the server
+// can idle and the sink suspend.
 #include <pulse/pulseaudio.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -29,7 +35,7 @@
 namespace dsound::detail {
 namespace {
 
-constexpr std::size_t kFrameBytes = kOutputChannels * sizeof(std::int16_t);
+constexpr std::size_t kPulseFrameBytes = kOutputChannels * sizeof(std::int16_t);
 constexpr std::size_t FramesIn(pa_usec_t usec) { return usec * kOutputRate / PA_USEC_PER_SEC; }
 
 // Queued ahead of the server's read index: the dropout headroom. A deep
@@ -71,15 +77,17 @@ class PulseOutput final : public DeviceOutput {
   static void OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self);
   static void OnServerInfo(pa_context*, const pa_server_info* info, void* self);
   static void OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* self);
+  static void OnModuleInfo(pa_context*, const pa_module_info* info, int eol, void* self);
   static void OnTiming(pa_stream*, int success, void* self);
   void AskForTiming();
   bool WaitUntil(bool (*ready)(PulseOutput&));
   bool ConnectStream();
-  bool AskSinkLatency();
+  bool AskAboutTheSink();
   void NoteSinkLatency(pa_usec_t usec);
   void Service(bool poked);
   void HearUpTo(std::uint64_t committed);
   std::uint64_t ReadIndex() const;
+  std::uint64_t Committed(std::uint64_t read) const;
   std::uint64_t Margin() const;
   void Write(std::size_t frames);
   void Cork(bool cork);
@@ -97,6 +105,10 @@ class PulseOutput final : public DeviceOutput {
   bool pipeWire_ = false;
   bool infoDone_ = false;
   bool sinkInfoDone_ = false;
+  bool moduleInfoDone_ = false;
+  // The sink takes back what it read ahead when a write lands there.
+  bool sinkRewinds_ = false;
+  std::uint32_t sinkModule_ = PA_INVALID_INDEX;
   // The most the sink has been seen or configured to read ahead of what it
   // plays.
   std::uint64_t sinkReadAhead_ = 0;
@@ -111,12 +123,14 @@ class PulseOutput final : public DeviceOutput {
 };
 
 // libpulse's loop lock, held for a scope.
-class LoopLock {
+class PulseLoopLock {
  public:
-  explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-  ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
-  LoopLock(const LoopLock&) = delete;
-  LoopLock& operator=(const LoopLock&) = delete;
+  explicit PulseLoopLock(pa_threaded_mainloop* loop) : loop_(loop) {
+    pa_threaded_mainloop_lock(loop_);
+  }
+  ~PulseLoopLock() { pa_threaded_mainloop_unlock(loop_); }
+  PulseLoopLock(const PulseLoopLock&) = delete;
+  PulseLoopLock& operator=(const PulseLoopLock&) = delete;
 
  private:
   pa_threaded_mainloop* loop_;
@@ -132,7 +146,7 @@ bool PulseOutput::Open() {
       context_, [](pa_context*, void* self) { OnState(self); }, this);
   if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
   if (pa_threaded_mainloop_start(loop_) < 0) return false;
-  LoopLock lock(loop_);
+  PulseLoopLock lock(loop_);
   pa_time_event* timeout =
       pa_context_rttime_new(context_, pa_rtclock_now() + kConnectUsec, OnTimeout, this);
   bool opened = WaitUntil([](PulseOutput& o) {
@@ -178,9 +192,9 @@ bool PulseOutput::ConnectStream() {
   const std::size_t step = StepFrames(sink);
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.tlength = static_cast<std::uint32_t>(kQueueFrames * kFrameBytes);
+  attr.tlength = static_cast<std::uint32_t>(kQueueFrames * kPulseFrameBytes);
   attr.prebuf = 0;  // plays on through a dropout: the stream's index stays its clock
-  attr.minreq = static_cast<std::uint32_t>(step * kFrameBytes);
+  attr.minreq = static_cast<std::uint32_t>(step * kPulseFrameBytes);
   attr.fragsize = static_cast<std::uint32_t>(-1);
   const auto flags =
       static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
@@ -195,22 +209,47 @@ bool PulseOutput::ConnectStream() {
   // What this stream asked of a PulseAudio sink; the sink may not go as
   // low. PipeWire's graph cycle is counted in the margin.
   if (!pipeWire_) sinkReadAhead_ = sink;
-  return AskSinkLatency();
+  return AskAboutTheSink();
 }
 
-bool PulseOutput::AskSinkLatency() {
+// Its latency, and whether it rewinds. No call tells the latter: a sink
+// whose latency follows its streams' (PA_SINK_DYNAMIC_LATENCY) rewinds on
+// PulseAudio, unless it was loaded with norewinds=1, as virtual sinks of
+// sound effect programs and tests are; a fixed-latency one is taken not to.
+bool PulseOutput::AskAboutTheSink() {
   pa_operation* info = pa_context_get_sink_info_by_index(
       context_, pa_stream_get_device_index(stream_), OnSinkInfo, this);
   if (!info) return false;
   pa_operation_unref(info);
-  return WaitUntil([](PulseOutput& o) { return o.sinkInfoDone_; });
+  if (!WaitUntil([](PulseOutput& o) { return o.sinkInfoDone_; })) return false;
+  if (!sinkRewinds_ || sinkModule_ == PA_INVALID_INDEX) return true;
+  pa_operation* module = pa_context_get_module_info(context_, sinkModule_, OnModuleInfo, this);
+  if (!module) return false;
+  pa_operation_unref(module);
+  return WaitUntil([](PulseOutput& o) { return o.moduleInfoDone_; });
 }
 
 void PulseOutput::OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* self) {
   auto& o = *static_cast<PulseOutput*>(self);
-  if (info) o.NoteSinkLatency(std::max(info->configured_latency, info->latency));
+  if (info) {
+    o.NoteSinkLatency(std::max(info->configured_latency, info->latency));
+    o.sinkRewinds_ = !o.pipeWire_ && (info->flags & PA_SINK_DYNAMIC_LATENCY) != 0;
+    o.sinkModule_ = info->owner_module;
+  }
   if (eol != 0) {
     o.sinkInfoDone_ = true;
+    pa_threaded_mainloop_signal(o.loop_, 0);
+  }
+}
+
+void PulseOutput::OnModuleInfo(pa_context*, const pa_module_info* info, int eol, void* self) {
+  auto& o = *static_cast<PulseOutput*>(self);
+  if (info && info->argument &&
+      std::string(info->argument).find("norewinds=1") != std::string::npos) {
+    o.sinkRewinds_ = false;
+  }
+  if (eol != 0) {
+    o.moduleInfoDone_ = true;
     pa_threaded_mainloop_signal(o.loop_, 0);
   }
 }
@@ -223,7 +262,7 @@ PulseOutput::~PulseOutput() {
   bus_->SetWake(nullptr);  // no device writes to the wake-up any more
   if (loop_) {
     {
-      LoopLock lock(loop_);
+      PulseLoopLock lock(loop_);
       pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
       if (tick_) api->time_free(tick_);
       if (wake_) api->io_free(wake_);
@@ -316,11 +355,27 @@ std::uint64_t PulseOutput::Margin() const {
 std::uint64_t PulseOutput::ReadIndex() const {
   const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
   if (!timing || timing->read_index_corrupt || timing->read_index < 0) return heard_;
-  std::uint64_t index = static_cast<std::uint64_t>(timing->read_index) / kFrameBytes;
+  std::uint64_t index = static_cast<std::uint64_t>(timing->read_index) / kPulseFrameBytes;
   if (timing->playing && !corked_) {
     index += FramesIn(pa_timeval_age(&timing->timestamp) + timing->transport_usec);
   }
   return index;
+}
+
+// The first frame a write may still replace, the frames before it counted as
+// heard: on a sink that cannot rewind, after what it may have read by the
+// time the write arrives. One that rewinds takes back at most its configured
+// latency, one block, while it may hold up to two (it renders a block
+// whenever less than one is left): so a block after what it plays, and the
+// margin for the write's way there.
+std::uint64_t PulseOutput::Committed(std::uint64_t read) const {
+  if (!sinkRewinds_) return read + Margin();
+  const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+  pa_usec_t played = 0;
+  if (!timing || pa_stream_get_time(stream_, &played) < 0) return read + Margin();
+  const std::uint64_t block = FramesIn(timing->configured_sink_usec);
+  const std::uint64_t margin = kMarginFrames + FramesIn(2 * timing->transport_usec);
+  return std::max(heard_, FramesIn(played) + block + margin);
 }
 
 // Hears what is committed, takes back what is queued after it when poked,
@@ -336,7 +391,7 @@ void PulseOutput::Service(bool poked) {
     heard_ = written_ = read;
     poked = true;
   }
-  HearUpTo(read + (corked_ ? 0 : Margin()));
+  HearUpTo(corked_ ? read : Committed(read));
   if (poked) {
     bus_->RollBack();
     written_ = heard_;
@@ -371,8 +426,8 @@ void PulseOutput::HearUpTo(std::uint64_t committed) {
 // Mixes `frames` frames and queues them at written_, over whatever was there.
 void PulseOutput::Write(std::size_t frames) {
   bus_->MixAhead(scratch_.data(), frames, static_cast<std::size_t>(written_ - heard_));
-  const auto offset = static_cast<std::int64_t>(written_ * kFrameBytes);
-  if (pa_stream_write(stream_, scratch_.data(), frames * kFrameBytes, nullptr, offset,
+  const auto offset = static_cast<std::int64_t>(written_ * kPulseFrameBytes);
+  if (pa_stream_write(stream_, scratch_.data(), frames * kPulseFrameBytes, nullptr, offset,
                       PA_SEEK_ABSOLUTE) < 0) {
     return Lose();
   }

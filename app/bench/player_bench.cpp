@@ -226,7 +226,7 @@ int Gap(const QString& dir) {
   RunFor(5.5);
   form.reset();
   synchronizer->Close();
-  dsound::CloseSdlOutput();
+  dsound::CloseDeviceOutput();
   const auto samples = ReadSamples(out);
   std::size_t lastA = 0, firstB = 0;
   for (std::size_t f = 0; 2 * f + 1 < samples.size(); ++f) {

@@ -29,6 +29,11 @@ std::unique_ptr<DeviceOutput> OpenSdlOutput();
 // (PULSE_SERVER and the usual places) or it refuses the stream.
 std::unique_ptr<DeviceOutput> OpenPulseOutput();
 
+// A pw_stream on the PipeWire daemon, natively (PipeWireOutput.cpp). Null
+// when the daemon does not answer (PIPEWIRE_REMOTE and the usual places) or
+// the stream cannot be set up.
+std::unique_ptr<DeviceOutput> OpenPipeWireOutput();
+
 // The bus the next device mixes into: the chosen output's, opening (or
 // reopening a lost) device output when that is the choice. Null when no
 // output can be opened. Caller threads.

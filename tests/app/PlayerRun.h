@@ -54,6 +54,8 @@ inline Spot FileRow(int row) { return {16 + 40, 168 + 2 + 13 * row + 6}; }
 constexpr Spot kFolderList{16 + 40, 64 + 2 + 8};
 constexpr Spot kAddButton{192 + 24, 200 + 16};
 constexpr Spot kStartButton{280 + 16, 104 + 16};
+constexpr Spot kPauseButton{312 + 16, 104 + 16};
+constexpr Spot kStopButton{344 + 16, 104 + 16};
 
 class PlayerRunTest : public ProgramTest {
  protected:

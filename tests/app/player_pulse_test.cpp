@@ -1,12 +1,15 @@
 // The real program plays a playlist through a real sound server, found as on
-// a desktop (its own output for the server, chosen by default): a PulseAudio
-// server, or PipeWire with its PulseAudio server, of the test's own with a
-// null sink, whose monitor is recorded. The server passes 44.1 kHz 16-bit
-// stereo through unchanged, so every title must arrive bit-exact. Also
-// measures the latency from the click on Start to the first sample at the
-// sink, and prints the silences between titles.
+// a desktop (its own choice of output, but for PipeWire's PulseAudio server,
+// which it is told to use): every kind of pulse_servers.h, of the test's own
+// with a null sink, whose monitor is recorded. The server passes 44.1 kHz
+// 16-bit stereo through unchanged, so every title must arrive bit-exact, and
+// Pause, Start and Stop must act exactly where the sound is. Also measures
+// the latency from the click on Start to the first sample at the sink, and
+// prints the silences between titles.
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "PlayerRun.h"
 #include "pulse_servers.h"
@@ -31,7 +34,7 @@ class PulsePlayerRunTest : public PlayerRunTest, public ::testing::WithParamInte
   std::vector<std::string> SoundEnv() const override {
     std::vector<std::string> env = server_->ClientEnv();
     env.push_back("SDL_AUDIODRIVER");
-    env.push_back("SONELKA_OUTPUT");
+    env.push_back(server_->OutputChoice());
     return env;
   }
 
@@ -42,15 +45,53 @@ class PulsePlayerRunTest : public PlayerRunTest, public ::testing::WithParamInte
     std::vector<Piece> heard;
     int lost = 0;
     while (Clock::now() < deadline) {
-      heard = Pieces(ReadSamples(sound_));
+      heard = pulse_servers::ForgiveUncorkRewind(Pieces(ReadSamples(sound_)), GetParam());
       lost = 0;
-      if (GetParam() == "PipeWire") heard = pulse_servers::JoinLostCycles(heard, lost);
+      if (GetParam() == "PipeWirePulse") heard = pulse_servers::JoinLostCycles(heard, lost);
       if (heard.size() >= pieces) break;
       std::this_thread::sleep_for(200ms);
     }
     if (lost > 0)
-      std::printf("[ server  ] PipeWire: %d graph cycles of silence in place of sound\n", lost);
+      std::printf("[ server  ] PipeWirePulse: %d graph cycles of silence in place of sound\n",
+                  lost);
     return heard;
+  }
+
+  // Waits until the recording ends in a quarter second of silence.
+  bool WaitForSilence() const {
+    const auto deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline) {
+      const Samples samples = ReadSamples(sound_);
+      const std::size_t tail = kRate / 4 * 2;
+      if (samples.size() >= tail &&
+          std::all_of(samples.end() - static_cast<std::ptrdiff_t>(tail), samples.end(),
+                      [](std::int16_t v) { return v == 0; })) {
+        return true;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  // `resumed` goes on where `paused` stopped: exactly, or on PipeWire's
+  // PulseAudio server with less than a graph cycle left unplayed.
+  void ExpectResumedExactly(const Piece& paused, const Piece& resumed) const {
+    EXPECT_EQ(resumed.id, paused.id);
+    const std::size_t end = paused.first + paused.frames;
+    if (GetParam() == "PipeWirePulse" && resumed.first > end && resumed.first - end < 1024) {
+      std::printf("[ server  ] PipeWirePulse: %zu frames before the pause not played\n",
+                  resumed.first - end);
+    } else {
+      EXPECT_EQ(resumed.first, end);
+    }
+    EXPECT_EQ(resumed.first + resumed.frames, Frames(*TitleById(paused.id)));
+  }
+
+  static const TitleFile* TitleById(int id) {
+    for (const TitleFile& title : kTitles) {
+      if (title.id == id) return &title;
+    }
+    return &kTitles[0];
   }
 
   // The moment the recording first holds a sound that is not silence.
@@ -90,5 +131,34 @@ TEST_P(PulsePlayerRunTest, ThePlaylistArrivesAtTheSoundServerBitExactAndInOrder)
   CloseAndExpectACleanEnd();
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, PulsePlayerRunTest, ::testing::Values("PulseAudio", "PipeWire"),
+// Pause, then Start, resumes exactly where the sound stopped; Stop, then
+// Start, plays the stopped title again from its beginning, whole.
+TEST_P(PulsePlayerRunTest, PauseAndStopActWhereTheSoundIs) {
+  ASSERT_TRUE(StartProgram()) << ProgramOutput();
+  AddTheThreeTitles();
+  ASSERT_TRUE(Click(kStartButton));
+  ASSERT_GE(WaitForTitles(2).size(), 2u) << ProgramOutput() << server_->Log();
+  ASSERT_TRUE(Click(kPauseButton));
+  ASSERT_TRUE(WaitForSilence());
+  const std::size_t beforeResume = WaitForTitles(2).size();
+  ASSERT_TRUE(Click(kStartButton));
+  const std::vector<Piece> afterPause = WaitForTitles(beforeResume + 2);
+  ASSERT_GE(afterPause.size(), beforeResume + 2);
+  ExpectResumedExactly(afterPause[beforeResume - 1], afterPause[beforeResume]);
+
+  ASSERT_TRUE(Click(kStopButton));
+  ASSERT_TRUE(WaitForSilence());
+  const std::size_t beforeStart = WaitForTitles(4).size();
+  ASSERT_TRUE(Click(kStartButton));
+  const std::vector<Piece> afterStop = WaitForTitles(beforeStart + 2);
+  ASSERT_GE(afterStop.size(), beforeStart + 2);
+  const Piece stopped = afterStop[beforeStart - 1];
+  const Piece again = afterStop[beforeStart];
+  EXPECT_EQ(again, (Piece{stopped.id, 0, Frames(*TitleById(stopped.id)), again.silenceBefore}));
+  if (HasFailure()) std::printf("%s%s", ProgramOutput().c_str(), server_->Log().c_str());
+
+  CloseAndExpectACleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PulsePlayerRunTest, ::testing::ValuesIn(pulse_servers::kServers),
                          [](const auto& param) { return param.param; });

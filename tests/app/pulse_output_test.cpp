@@ -1,5 +1,5 @@
-// The sound-server output on its own, through a private PulseAudio and a
-// private PipeWire (with its PulseAudio server): a buffer arrives bit-exact,
+// The sound-server outputs on their own, through private servers of every
+// kind users have (pulse_servers.h): a buffer arrives bit-exact,
 // a Stop and a Play resume exactly after the last frame that went out, an
 // idle stream is corked, a server that refuses the stream or dies is a
 // missing or lost device. Latencies are printed, never asserted.
@@ -97,7 +97,7 @@ class PulseOutputBase : public ::testing::Test {
  protected:
   void TearDown() override {
     ds_.reset();
-    dsound::CloseSdlOutput();
+    dsound::CloseDeviceOutput();
     dsound::UseDeviceOutput();
     if (!server_) return;
     for (const std::string& entry : server_->ClientEnv()) {
@@ -108,13 +108,13 @@ class PulseOutputBase : public ::testing::Test {
   // A server of the kind, recorded, and this process as its client.
   void StartServer(const std::string& kind, bool withSink = true) {
     ASSERT_TRUE(dir_.isValid());
-    dsound::CloseSdlOutput();
+    dsound::CloseDeviceOutput();
     server_.reset();
     const std::string folder = dir_.path().toStdString() + "/server" + std::to_string(++servers_);
     if (withSink) {
       server_ = pulse_servers::StartServer(kind, folder);
     } else {
-      server_ = std::make_unique<PulseAudioServer>(folder, false);
+      server_ = std::make_unique<PulseAudioServer>(folder, PulseAudioServer::Sink::None);
     }
     ASSERT_TRUE(server_->Ready()) << server_->Log();
     for (const std::string& entry : server_->ClientEnv()) {
@@ -125,7 +125,11 @@ class PulseOutputBase : public ::testing::Test {
         ::setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
       }
     }
-    dsound::UsePulseOutput();
+    if (server_->ThroughPulse()) {
+      dsound::UsePulseOutput();
+    } else {
+      dsound::UsePipeWireOutput();
+    }
     if (!withSink) return;
     sound_ = folder + "/sound.raw";
     server_->Record(sound_);
@@ -155,9 +159,14 @@ class PulseOutputBase : public ::testing::Test {
     return buffer;
   }
 
-  bool Corked() const {
-    const auto list = server_->Pactl({"list", "sink-inputs"});
-    return list && list->find("Corked: yes") != std::string::npos;
+  // The stream is corked, or on PipeWire inactive: the graph may idle.
+  bool Idle() const {
+    if (server_->ThroughPulse()) {
+      const auto list = server_->Pactl({"list", "sink-inputs"});
+      return list && list->find("Corked: yes") != std::string::npos;
+    }
+    const auto state = server_->NodeState("Sonelka");
+    return state && *state != "running";
   }
 
   QTemporaryDir dir_;
@@ -180,7 +189,7 @@ std::size_t UnplayedBeforePause(const std::vector<Piece>& heard) {
   if (heard.size() != 2) return 0;
   const std::size_t end = heard[0].first + heard[0].frames;
   if (heard[1].first <= end || heard[1].first - end >= 1024) return 0;
-  std::printf("[ server  ] PipeWire: %zu frames before the pause not played\n",
+  std::printf("[ server  ] PipeWirePulse: %zu frames before the pause not played\n",
               heard[1].first - end);
   return heard[1].first - end;
 }
@@ -208,32 +217,64 @@ std::vector<Piece> PausedPlay(PulseOutputBase& test, IDirectSoundBuffer* title, 
   return Pieces(sound);
 }
 
-TEST_P(PulseOutputTest, PausedAndResumedTitleArrivesWholeAndTheIdleStreamIsCorked) {
-  ASSERT_EQ(Create(), DS_OK);
-  auto title = Title(1, kServerTitleFrames);
-  std::vector<Piece> heard = PausedPlay(*this, title.get(), GetParam().c_str());
+// Both cores busy, as when a build runs beside the player: two processes
+// that never sleep, ended by their process ids.
+class BusyCores {
+ public:
+  BusyCores() {
+    for (auto& spinner : spinners_) {
+      spinner.emplace(std::vector<std::string>{"sh", "-c", "while :; do :; done"},
+                      EnvironmentWith({}));
+    }
+  }
+
+ private:
+  std::optional<Child> spinners_[2];
+};
+
+// The title arrives whole around a pause; the pieces, with what PipeWire's
+// PulseAudio server loses on a busy machine joined (and counted) again.
+std::vector<Piece> HeardAroundAPause(PulseOutputBase& test, IDirectSoundBuffer* title,
+                                     const std::string& kind) {
+  std::vector<Piece> heard = ForgiveUncorkRewind(PausedPlay(test, title, kind.c_str()), kind);
   std::size_t unplayed = 0;
-  if (GetParam() == "PipeWire") {
+  if (kind == "PipeWirePulse") {
     int lost = 0;
     heard = JoinLostCycles(heard, lost);
-    std::printf("[ server  ] PipeWire: %d graph cycles of silence in place of sound\n", lost);
+    std::printf("[ server  ] PipeWirePulse: %d graph cycles of silence in place of sound\n", lost);
     unplayed = UnplayedBeforePause(heard);
   }
-  // Nothing lost (but what PipeWire left unplayed) or repeated around the
-  // pause, every sample as it was.
-  ASSERT_EQ(heard.size(), 2u) << Describe(heard);
+  // Nothing lost (but what PipeWire's PulseAudio server left unplayed) or
+  // repeated around the pause, every sample as it was.
+  EXPECT_EQ(heard.size(), 2u) << Describe(heard);
+  if (heard.size() != 2) return heard;
   const std::size_t pausedAt = heard[0].frames + unplayed;
   EXPECT_EQ(heard[0], (Piece{1, 0, pausedAt - unplayed, 0}));
   EXPECT_EQ(heard[1], (Piece{1, pausedAt, kServerTitleFrames - pausedAt, 0}));
+  return heard;
+}
+
+TEST_P(PulseOutputTest, PausedAndResumedTitleArrivesWholeAndTheIdleStreamIsCorked) {
+  ASSERT_EQ(Create(), DS_OK);
+  auto title = Title(1, kServerTitleFrames);
+  HeardAroundAPause(*this, title.get(), GetParam());
+  if (HasFailure()) return;
   const auto ended = Clock::now();
 
-  ASSERT_TRUE(WaitFor([&] { return Corked(); })) << *server_->Pactl({"list", "sink-inputs"});
-  std::printf("[ idle    ] %s: corked %.0f ms after the end\n", GetParam().c_str(), MsSince(ended));
+  ASSERT_TRUE(WaitFor([&] { return Idle(); })) << *server_->Pactl({"list", "sink-inputs"});
+  std::printf("[ idle    ] %s: idle %.0f ms after the end\n", GetParam().c_str(), MsSince(ended));
 
   const std::size_t from = Recorded();
   ASSERT_EQ(title->Play(0, 0, 0), DS_OK);
-  std::printf("[ latency ] %s: Play on a corked stream to the first sample: %.1f ms\n",
+  std::printf("[ latency ] %s: Play on an idle stream to the first sample: %.1f ms\n",
               GetParam().c_str(), MsUntil(from, true));
+}
+
+TEST_P(PulseOutputTest, WithBothCoresBusyTheTitleStillArrivesWholeAroundAPause) {
+  ASSERT_EQ(Create(), DS_OK);
+  auto title = Title(1, kServerTitleFrames);
+  BusyCores busy;
+  HeardAroundAPause(*this, title.get(), GetParam());
 }
 
 TEST_P(PulseOutputTest, AServerThatDiesMidTitleIsALostDeviceAndFoundAgainOnTheNextCreate) {
@@ -254,9 +295,9 @@ TEST_P(PulseOutputTest, AServerThatDiesMidTitleIsALostDeviceAndFoundAgainOnTheNe
   ASSERT_EQ(again->Play(0, 0, 0), DS_OK);
   ASSERT_TRUE(WaitFor([&] { return Status(again.get()) == 0; }));
   ASSERT_TRUE(WaitFor([&] { return !Pieces(ReadRaw(sound_)).empty(); }));
-  std::vector<Piece> heard = Pieces(ReadRaw(sound_));
+  std::vector<Piece> heard = ForgiveUncorkRewind(Pieces(ReadRaw(sound_)), GetParam());
   int lost = 0;
-  if (GetParam() == "PipeWire") heard = JoinLostCycles(heard, lost);
+  if (GetParam() == "PipeWirePulse") heard = JoinLostCycles(heard, lost);
   const Piece first = heard.front();
   EXPECT_EQ(first.id, 3);
   EXPECT_EQ(first.first, 0u);
@@ -267,7 +308,7 @@ TEST_F(PulseOutputBase, APulseAudioServerThatRefusesTheStreamIsNoDevice) {
   EXPECT_EQ(Create(), DSERR_NODRIVER);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, PulseOutputTest, ::testing::Values("PulseAudio", "PipeWire"),
+INSTANTIATE_TEST_SUITE_P(Servers, PulseOutputTest, ::testing::ValuesIn(kServers),
                          [](const auto& param) { return param.param; });
 
 }  // namespace

@@ -1,9 +1,16 @@
 #pragma once
 // Sound servers of a test's own, each with a 44.1 kHz stereo null sink whose
-// monitor can be recorded: PulseAudio, or PipeWire with WirePlumber and its
-// PulseAudio server. Every process is started in a folder of the test's own
-// and stopped by its process id when the server object ends.
+// monitor can be recorded: the desktops users have. PulseAudio with a sink
+// that rewinds (its default, as its ALSA sinks with timer scheduling do),
+// PulseAudio with one that cannot (norewinds=1, as Bluetooth and the virtual
+// sinks of sound effect programs), PipeWire with WirePlumber spoken to
+// natively, and the same PipeWire through its PulseAudio server. Every
+// process is started in a folder of the test's own and stopped by its
+// process id when the server object ends.
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -24,6 +31,10 @@ class SoundServer {
   virtual ~SoundServer() = default;
   virtual std::string Name() const = 0;
   virtual std::string Sink() const = 0;
+  // Which output Sonelka uses here (SONELKA_OUTPUT), unset for its own choice.
+  virtual std::string OutputChoice() const { return "SONELKA_OUTPUT"; }
+  // Whether the client reaches it through its PulseAudio server.
+  virtual bool ThroughPulse() const { return true; }
   bool Ready() const { return ready_; }
   std::string Log() const { return ReadFile(folder_ + "/server-log.txt"); }
 
@@ -34,6 +45,8 @@ class SoundServer {
             "XDG_RUNTIME_DIR=" + folder_ + "/runtime",
             "XDG_CONFIG_HOME=" + folder_ + "/config",
             "HOME=" + folder_ + "/home",
+            "PIPEWIRE_RUNTIME_DIR=" + folder_ + "/runtime",
+            "PIPEWIRE_REMOTE",
             "PULSE_SINK",
             "DBUS_SESSION_BUS_ADDRESS"};
   }
@@ -52,6 +65,22 @@ class SoundServer {
     std::vector<std::string> argv{"pactl"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return RunTool(argv, EnvironmentWith(ClientEnv()));
+  }
+
+  // The state PipeWire gives the node of that name (running, idle,
+  // suspended), from pw-dump; nothing where there is none.
+  std::optional<std::string> NodeState(const std::string& name) const {
+    const auto dump = RunTool({"pw-dump"}, EnvironmentWith(ClientEnv()));
+    if (!dump) return std::nullopt;
+    const QJsonArray objects = QJsonDocument::fromJson(QByteArray::fromStdString(*dump)).array();
+    for (const QJsonValue& object : objects) {
+      const QJsonObject info = object.toObject().value("info").toObject();
+      const QJsonObject props = info.value("props").toObject();
+      if (props.value("node.name").toString().toStdString() == name) {
+        return info.value("state").toString().toStdString();
+      }
+    }
+    return std::nullopt;
   }
 
   // Ends the server at once, as a crash would (the recorder goes too).
@@ -79,17 +108,22 @@ class SoundServer {
   std::optional<Child> recorder_;
 };
 
-// PulseAudio with one null sink. Without rewinds: a sink that rewinds would
-// take back sound its monitor has already passed on to the recorder.
+// PulseAudio with one null sink, which rewinds unless told not to. A record
+// stream on its monitor is held back by what the sink may still rewind, so
+// the recording is what was finally heard, but for the start of a corked
+// stream (ForgiveUncorkRewind).
 class PulseAudioServer final : public SoundServer {
  public:
+  enum class Sink { Rewinding, NoRewinds, None };
   // Without the sink it refuses every playback stream.
-  explicit PulseAudioServer(const std::string& folder, bool withSink = true) : SoundServer(folder) {
+  explicit PulseAudioServer(const std::string& folder, Sink sink = Sink::Rewinding)
+      : SoundServer(folder), rewinds_(sink == Sink::Rewinding) {
     std::string script;
-    if (withSink) {
+    if (sink != Sink::None) {
       script +=
           "load-module module-null-sink sink_name=sonelka_sink rate=44100 channels=2"
-          " format=s16le norewinds=1\nset-default-sink sonelka_sink\n";
+          " format=s16le" +
+          std::string(rewinds_ ? "" : " norewinds=1") + "\nset-default-sink sonelka_sink\n";
     }
     script += "load-module module-native-protocol-unix auth-anonymous=1 socket=" + folder_ +
               "/runtime/pulse/native\n";
@@ -103,7 +137,7 @@ class PulseAudioServer final : public SoundServer {
         folder_ + "/server-log.txt");
     WaitUntil({"pactl", "info"});
   }
-  std::string Name() const override { return "PulseAudio"; }
+  std::string Name() const override { return rewinds_ ? "PulseAudio" : "PulseAudioNoRewinds"; }
   std::string Sink() const override { return "sonelka_sink"; }
   void Kill() override {
     recorder_.reset();
@@ -111,14 +145,17 @@ class PulseAudioServer final : public SoundServer {
   }
 
  private:
+  bool rewinds_;
   std::optional<Child> server_;
 };
 
 // PipeWire, WirePlumber and pipewire-pulse, headless, with a null sink
-// "test_sink" at a fixed 44.1 kHz clock.
+// "test_sink" at a fixed 44.1 kHz clock. Sonelka speaks to it natively, or
+// through its PulseAudio server.
 class PipeWireServer final : public SoundServer {
  public:
-  explicit PipeWireServer(const std::string& folder) : SoundServer(folder) {
+  explicit PipeWireServer(const std::string& folder, bool throughPulse = false)
+      : SoundServer(folder), throughPulse_(throughPulse) {
     QDir().mkpath(QString::fromStdString(folder_ + "/config/pipewire/pipewire.conf.d"));
     QDir().mkpath(QString::fromStdString(folder_ + "/config/wireplumber/main.lua.d"));
     QDir().mkpath(QString::fromStdString(folder_ + "/config/wireplumber/bluetooth.lua.d"));
@@ -144,11 +181,19 @@ class PipeWireServer final : public SoundServer {
       WaitUntil({"pw-metadata", "-n", "default", "0", "default.audio.sink"}, "\"test_sink\"");
     }
   }
-  std::string Name() const override { return "PipeWire"; }
+  std::string Name() const override { return throughPulse_ ? "PipeWirePulse" : "PipeWire"; }
   std::string Sink() const override { return "test_sink"; }
+  std::string OutputChoice() const override {
+    return throughPulse_ ? "SONELKA_OUTPUT=pulse" : "SONELKA_OUTPUT";
+  }
+  bool ThroughPulse() const override { return throughPulse_; }
+  // What the client speaks to goes: the PulseAudio server, or PipeWire.
   void Kill() override {
     recorder_.reset();
-    pulse_.reset();  // the PulseAudio server is what clients speak to
+    pulse_.reset();
+    if (throughPulse_) return;
+    wireplumber_.reset();
+    pipewire_.reset();
   }
   // Stopped in the order the recipe gives: the Pulse server first.
   ~PipeWireServer() override {
@@ -168,6 +213,7 @@ class PipeWireServer final : public SoundServer {
     return env;
   }
 
+  bool throughPulse_;
   static constexpr const char* kSinkConf = R"(context.properties = {
     default.clock.rate          = 44100
     default.clock.allowed-rates = [ 44100 ]
@@ -232,10 +278,37 @@ inline std::vector<player::Piece> JoinLostCycles(const std::vector<player::Piece
   return joined;
 }
 
+// The kinds, as test parameters name them.
+inline const std::vector<std::string> kServers = {"PulseAudio", "PulseAudioNoRewinds", "PipeWire",
+                                                  "PipeWirePulse"};
+
+// A stream that was corked starts on a PulseAudio sink that rewinds by the
+// sink taking back what it had rendered ahead (so that the new sound is
+// heard at once) and rendering anew. The sink plays the new sound whole, but
+// the monitor had already passed the taken-back part on to the recorder and
+// drops as much of what follows: the recording of a title started on a
+// corked stream may lack its first frames, up to the sink's block, which
+// here is at most 2048 frames. They are put back, and counted; everything
+// after a stream's start (pauses, title changes) must arrive exactly.
+inline std::vector<player::Piece> ForgiveUncorkRewind(std::vector<player::Piece> pieces,
+                                                      const std::string& kind) {
+  if (kind != "PulseAudio" || pieces.empty()) return pieces;
+  player::Piece& first = pieces.front();
+  if (first.first == 0 || first.first >= 2048) return pieces;
+  std::printf("[ server  ] PulseAudio: the recorder lost the first %zu frames at the uncork\n",
+              first.first);
+  first.frames += first.first;
+  first.first = 0;
+  return pieces;
+}
+
 inline std::unique_ptr<SoundServer> StartServer(const std::string& kind,
                                                 const std::string& folder) {
   if (kind == "PipeWire") return std::make_unique<PipeWireServer>(folder);
-  return std::make_unique<PulseAudioServer>(folder);
+  if (kind == "PipeWirePulse") return std::make_unique<PipeWireServer>(folder, true);
+  return std::make_unique<PulseAudioServer>(folder, kind == "PulseAudio"
+                                                        ? PulseAudioServer::Sink::Rewinding
+                                                        : PulseAudioServer::Sink::NoRewinds);
 }
 
 }  // namespace pulse_servers

@@ -35,14 +35,14 @@ class SdlDiskTest : public ::testing::Test {
     file = std::filesystem::temp_directory_path() /
            ("sonelka-disk-" + std::to_string(::getpid()) + ".raw");
     // SDL reads these when it opens the output, so close any output kept open.
-    dsound::CloseSdlOutput();
+    dsound::CloseDeviceOutput();
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     ::setenv("SDL_DISKAUDIODELAY", "0", 1);
     dsound::UseSdlOutput();
   }
   void TearDown() override {
-    dsound::CloseSdlOutput();
+    dsound::CloseDeviceOutput();
     std::filesystem::remove(file);
   }
   std::filesystem::path file;
@@ -78,7 +78,7 @@ TEST_F(SdlDiskTest, OneSecondAtFullVolumeLandsBitExactInTheOutputFile) {
   };
   auto stoppedAt = written();
   ASSERT_TRUE(WaitFor([&] { return written() >= stoppedAt + 2 * 4096 * 4; }));
-  dsound::CloseSdlOutput();
+  dsound::CloseDeviceOutput();
 
   auto samples = ReadSamples(file);
   auto start = std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
