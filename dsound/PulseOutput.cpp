@@ -88,6 +88,7 @@ class PulseOutput final : public DeviceOutput {
   void HearUpTo(std::uint64_t committed);
   std::uint64_t ReadIndex() const;
   std::uint64_t Committed(std::uint64_t read) const;
+  std::size_t QueueFrames() const;
   std::uint64_t Margin() const;
   void Write(std::size_t frames);
   void Cork(bool cork);
@@ -363,19 +364,25 @@ std::uint64_t PulseOutput::ReadIndex() const {
 }
 
 // The first frame a write may still replace, the frames before it counted as
-// heard: on a sink that cannot rewind, after what it may have read by the
-// time the write arrives. One that rewinds takes back at most its configured
-// latency, one block, while it may hold up to two (it renders a block
-// whenever less than one is left): so a block after what it plays, and the
-// margin for the write's way there.
+// heard. A sink that cannot rewind: after what it may have read by the time
+// the write arrives. One that rewinds takes back at most its configured
+// latency, one block; by the time the write arrives it may have read up to
+// two blocks past what it plays (it renders a block whenever less than one
+// is left), or, just after its latency came down from its idle latency,
+// still more that it read before: a block before the furthest of these.
 std::uint64_t PulseOutput::Committed(std::uint64_t read) const {
   if (!sinkRewinds_) return read + Margin();
   const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-  pa_usec_t played = 0;
-  if (!timing || pa_stream_get_time(stream_, &played) < 0) return read + Margin();
+  pa_usec_t playedUsec = 0;
+  if (!timing || pa_stream_get_time(stream_, &playedUsec) < 0) return read + Margin();
   const std::uint64_t block = FramesIn(timing->configured_sink_usec);
+  const std::uint64_t held = FramesIn(timing->sink_usec);
   const std::uint64_t margin = kMarginFrames + FramesIn(2 * timing->transport_usec);
-  return std::max(heard_, FramesIn(played) + block + margin);
+  // Still holding what it read at an older, larger latency: it may read as
+  // much again before the write arrives, and take back no more than a block.
+  if (held > 2 * block) return std::max(heard_, read + held + margin);
+  const std::uint64_t readTo = std::max(read, FramesIn(playedUsec) + 2 * block);
+  return std::max(heard_, readTo - block + margin);
 }
 
 // Hears what is committed, takes back what is queued after it when poked,
@@ -404,7 +411,7 @@ void PulseOutput::Service(bool poked) {
   }
   if (active) idleSince_ = 0;
   if (corked_ && !active) return;
-  const std::uint64_t target = read + kQueueFrames;
+  const std::uint64_t target = read + QueueFrames();
   if (target > written_ && (poked || corked_ || target - written_ >= kChunkFrames)) {
     if (poked) Write(std::min<std::size_t>(kFirstRewriteFrames, target - written_));
     if (target > written_ && !lost_.load()) Write(static_cast<std::size_t>(target - written_));
@@ -425,13 +432,33 @@ void PulseOutput::HearUpTo(std::uint64_t committed) {
 
 // Mixes `frames` frames and queues them at written_, over whatever was there.
 void PulseOutput::Write(std::size_t frames) {
-  bus_->MixAhead(scratch_.data(), frames, static_cast<std::size_t>(written_ - heard_));
-  const auto offset = static_cast<std::int64_t>(written_ * kPulseFrameBytes);
-  if (pa_stream_write(stream_, scratch_.data(), frames * kPulseFrameBytes, nullptr, offset,
-                      PA_SEEK_ABSOLUTE) < 0) {
-    return Lose();
+  const std::size_t room = scratch_.size() / kOutputChannels;
+  while (frames > 0 && !lost_.load()) {
+    const std::size_t n = std::min(frames, room);
+    bus_->MixAhead(scratch_.data(), n, static_cast<std::size_t>(written_ - heard_));
+    const auto offset = static_cast<std::int64_t>(written_ * kPulseFrameBytes);
+    if (pa_stream_write(stream_, scratch_.data(), n * kPulseFrameBytes, nullptr, offset,
+                        PA_SEEK_ABSOLUTE) < 0) {
+      return Lose();
+    }
+    written_ += n;
+    frames -= n;
   }
-  written_ += frames;
+}
+
+// What is kept queued ahead of the read index: the headroom, or more while
+// a sink that rewinds still runs at a larger latency than this stream asked
+// for (its idle latency, just after the stream starts): it reads that much
+// at once, and silence it read past the queue's end is more than it can
+// take back once its latency has come down.
+std::size_t PulseOutput::QueueFrames() const {
+  if (!sinkRewinds_) return kQueueFrames;
+  const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+  // Before the stream has played, no report tells the sink's latency yet:
+  // PulseAudio's sinks idle at up to two seconds.
+  if (corked_ || !timing) return FramesIn(2 * PA_USEC_PER_SEC) + kChunkFrames;
+  const std::size_t held = FramesIn(std::max(timing->sink_usec, timing->configured_sink_usec));
+  return std::max(kQueueFrames, 2 * held + kChunkFrames);
 }
 
 void PulseOutput::Cork(bool cork) {
