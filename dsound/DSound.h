@@ -5,19 +5,25 @@
 //
 // Threads. The program calls every interface from its main thread; the
 // binding allows calls from any thread. The mixer runs on the output's
-// thread: SDL's callback thread, or the test's thread in
-// ManualOutput::Advance. It advances the play cursors, copies and scales
-// samples, and signals the notification events; it never allocates and never
-// waits on anything but the locks below.
+// thread: SDL's callback thread, the pa_threaded_mainloop thread of the
+// libpulse output, the data thread of the PipeWire output (its pw_thread_loop
+// thread handles the daemon's events, the wake-up and idling), or the test's
+// thread in ManualOutput::Advance. It advances the play cursors, copies and
+// scales samples, and signals the notification events; it never allocates and
+// never waits on anything but the locks below.
 //
 // Locks, always taken in this order, the one order for the whole binding:
-//   manual output's lock  ->  MixBus lock  ->  Mixer lock
+//   output hub's opening lock  ->  libpulse loop lock or pw_thread_loop lock
+//   manual output's lock, libpulse loop lock  ->  MixBus lock  ->  Mixer lock
 //   a buffer's caller lock (its Lock/Unlock window)  ->  Mixer lock
+// The opening lock is held while a device output opens or closes, which
+// takes that output's loop lock; the PipeWire data thread takes no loop lock.
 // MixBus: the devices attached to an output. Mixer: one device's voices,
-// their samples, cursors and notification lists. The output hub's lock and
-// the fault hook's lock are leaves: nothing else is taken under them. Nothing
-// is taken under a Mixer lock; events are signalled under it (an eventfd
-// write never blocks).
+// their samples, cursors and notification lists. The output hub's lock, the
+// bus's wake-up lock and the fault hook's lock are leaves: nothing else is
+// taken under them (a wake-up only writes an eventfd). Nothing is taken under
+// a Mixer lock; events are signalled under it (an eventfd write never
+// blocks).
 #include <cstdint>
 #include <string>
 
