@@ -236,7 +236,10 @@ class BusyCores {
 // PulseAudio server loses on a busy machine joined (and counted) again.
 std::vector<Piece> HeardAroundAPause(PulseOutputBase& test, IDirectSoundBuffer* title,
                                      const std::string& kind) {
-  std::vector<Piece> heard = ForgiveUncorkRewind(PausedPlay(test, title, kind.c_str()), kind);
+  std::size_t putBack = 0;
+  std::vector<Piece> heard =
+      ForgiveUncorkRewind(PausedPlay(test, title, kind.c_str()), kind, putBack);
+  PrintPutBack(putBack);
   std::size_t unplayed = 0;
   if (kind == "PipeWirePulse") {
     int lost = 0;
@@ -295,7 +298,9 @@ TEST_P(PulseOutputTest, AServerThatDiesMidTitleIsALostDeviceAndFoundAgainOnTheNe
   ASSERT_EQ(again->Play(0, 0, 0), DS_OK);
   ASSERT_TRUE(WaitFor([&] { return Status(again.get()) == 0; }));
   ASSERT_TRUE(WaitFor([&] { return !Pieces(ReadRaw(sound_)).empty(); }));
-  std::vector<Piece> heard = ForgiveUncorkRewind(Pieces(ReadRaw(sound_)), GetParam());
+  std::size_t putBack = 0;
+  std::vector<Piece> heard = ForgiveUncorkRewind(Pieces(ReadRaw(sound_)), GetParam(), putBack);
+  PrintPutBack(putBack);
   int lost = 0;
   if (GetParam() == "PipeWirePulse") heard = JoinLostCycles(heard, lost);
   const Piece first = heard.front();

@@ -285,21 +285,31 @@ inline const std::vector<std::string> kServers = {"PulseAudio", "PulseAudioNoRew
 // A stream that was corked starts on a PulseAudio sink that rewinds by the
 // sink taking back what it had rendered ahead (so that the new sound is
 // heard at once) and rendering anew. The sink plays the new sound whole, but
-// the monitor had already passed the taken-back part on to the recorder and
-// drops as much of what follows: the recording of a title started on a
-// corked stream may lack its first frames, up to the sink's block, which
-// here is at most 2048 frames. They are put back, and counted; everything
-// after a stream's start (pauses, title changes) must arrive exactly.
+// the monitor had already passed part of the taken-back silence on to the
+// recorder and drops as much of what follows (the server's log showed a
+// rewind of 474 frames at the uncork where the recording lacked 474). So the
+// recording of a title started on a corked stream may lack its first frames:
+// seen 21 to 4410, up to the sink's block at the uncork, which a loaded
+// machine makes larger; a quarter second is allowed. They are put back, and
+// counted; everything after a stream's start (pauses, resumes, title
+// changes) must arrive exactly.
 inline std::vector<player::Piece> ForgiveUncorkRewind(std::vector<player::Piece> pieces,
-                                                      const std::string& kind) {
+                                                      const std::string& kind,
+                                                      std::size_t& putBack) {
+  putBack = 0;
   if (kind != "PulseAudio" || pieces.empty()) return pieces;
   player::Piece& first = pieces.front();
-  if (first.first == 0 || first.first >= 2048) return pieces;
-  std::printf("[ server  ] PulseAudio: the recorder lost the first %zu frames at the uncork\n",
-              first.first);
+  if (first.first == 0 || first.first > player::kRate / 4) return pieces;
+  putBack = first.first;
   first.frames += first.first;
   first.first = 0;
   return pieces;
+}
+
+inline void PrintPutBack(std::size_t putBack) {
+  if (putBack == 0) return;
+  std::printf("[ server  ] PulseAudio: the recorder lost the first %zu frames at the uncork\n",
+              putBack);
 }
 
 inline std::unique_ptr<SoundServer> StartServer(const std::string& kind,
