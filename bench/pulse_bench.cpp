@@ -1,5 +1,6 @@
-// Figures of the sound-server output, through the server PULSE_SERVER names
-// (bench/run.d/pulse.sh starts a private one):
+// Figures of the sound-server output, through the server the environment
+// names (bench/run.d/pulse.sh starts private ones; SONELKA_OUTPUT=pipewire
+// speaks to PipeWire natively, anything else goes through libpulse):
 //   pulse_bench wav FILE SECONDS       writes a quiet, never silent CD-audio title
 //   pulse_bench latency RECORDING      the sink's monitor is being recorded raw
 //                                      into RECORDING; prints start_ms (Play to
@@ -7,10 +8,15 @@
 //                                      silence) and title_change_extra_ms (the
 //                                      silence between a title that ends and the
 //                                      next one, started on its stop event)
-//   pulse_bench cpu PID FILE           plays FILE through the engine; prints the
-//                                      CPU of this process and of the server PID
-//                                      per second of sound
-//   pulse_bench aplay PID FILE         the same for `aplay -D pulse FILE`
+//   pulse_bench play FILE              plays FILE through the engine, as the
+//                                      window does, to its stop event
+//   pulse_bench usage PIDS SECONDS COMMAND...
+//                                      runs COMMAND (which plays SECONDS of
+//                                      sound) and prints its CPU and wake-ups
+//                                      and those of the server processes PIDS
+//                                      (comma-separated) per second of sound,
+//                                      then the same per thread
+#include <dirent.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -23,6 +29,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -120,8 +127,18 @@ Ref<IDirectSoundBuffer> Title(IDirectSound* ds, std::size_t frames) {
   return buffer;
 }
 
+// PipeWire natively when asked; else the PulseAudio protocol.
+void UseServerOutput() {
+  const char* output = std::getenv("SONELKA_OUTPUT");
+  if (output && std::string(output) == "pipewire") {
+    dsound::UsePipeWireOutput();
+  } else {
+    dsound::UsePulseOutput();
+  }
+}
+
 int Latency(const std::string& recording) {
-  dsound::UsePulseOutput();
+  UseServerOutput();
   IDirectSound* raw = nullptr;
   if (FAILED(DirectSoundCreate(nullptr, &raw, nullptr))) return 1;
   Ref<IDirectSound> ds(raw);
@@ -163,101 +180,158 @@ int Latency(const std::string& recording) {
   return 0;
 }
 
-double ProcessCpuMs(const std::string& pid) {
-  std::ifstream in("/proc/" + pid + "/stat");
-  std::string line;
-  std::getline(in, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i >= 14) ticks += std::stod(field);  // utime, stime
-  }
-  return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+// Nanoseconds on a CPU, /proc/PID/task/TID/schedstat's first field: exact,
+// where stat's utime and stime count 10 ms ticks.
+double SchedCpuMs(const std::string& path) {
+  std::ifstream in(path);
+  double ns = 0;
+  in >> ns;
+  return ns / 1e6;
 }
 
-double RusageMs(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
+struct ThreadUse {
+  std::string Name;
+  double CpuMs = 0;
+  long Wakeups = 0;  // voluntary context switches: it slept and was woken
+};
+using Threads = std::map<std::string, ThreadUse>;  // by "pid/tid"
+
+// The live threads of `pid`; a thread that ended is not among them.
+void ReadThreads(pid_t pid, Threads& threads) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string task = tasks + "/" + entry->d_name;
+    ThreadUse use;
+    std::ifstream comm(task + "/comm");
+    if (!std::getline(comm, use.Name)) continue;  // gone meanwhile
+    std::ifstream status(task + "/status");
+    std::string line;
+    bool seen = false;
+    while (std::getline(status, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+        use.Wakeups = std::atol(line.c_str() + 24);
+        seen = true;
+      }
+    }
+    if (!seen) continue;
+    use.CpuMs = SchedCpuMs(task + "/schedstat");
+    threads[std::to_string(pid) + "/" + entry->d_name] = use;
+  }
+  closedir(dir);
+}
+
+ThreadUse Sum(const Threads& threads) {
+  ThreadUse sum;
+  for (const auto& [id, use] : threads) {
+    sum.CpuMs += use.CpuMs;
+    sum.Wakeups += use.Wakeups;
+  }
+  return sum;
+}
+
+// One title through the engine, as the window plays it, to its stop event.
+int Play(const std::string& path) {
+  auto sync = std::make_shared<platform::TestSynchronizer>();
+  platform::SetSynchronizer(sync);
+  UseServerOutput();
+  bool ended = false;
+  {
+    platform::TComponent owner(nullptr);
+    if (!DirectSoundInitialize(&owner)) return 1;
+    DSoundObject->SetCooperativeLevel(&owner, DSSCL_PRIORITY);
+    SetPrimaryBufferFormat(2, 16, kRate);
+    auto* buffer = new TDSoundStreamBuffer(&owner);
+    buffer->LoadFromFile(path, 0x18180);
+    DSBCAPS caps{};
+    caps.dwSize = 20;
+    buffer->BufferObject->GetCaps(&caps);
+    buffer->AddNotification(caps.dwBufferBytes / 2 - 1);
+    buffer->AddNotification(caps.dwBufferBytes - 1);
+    buffer->AddNotification(DSBPN_OFFSETSTOP);
+    buffer->SetOnNotify([&](platform::TObject*) {
+      if (buffer->EventNo == 2) {
+        ended = true;
+      } else {
+        buffer->LoadNextChunk();
+      }
+    });
+    buffer->Rewind();
+    buffer->Play(DSBPLAY_LOOPING);
+    const auto start = Clock::now();
+    // Woken by the engine's steps only, as the window's event loop is: a
+    // shorter bound would add wake-ups of this loop's own to the player's.
+    while (!ended && MsSince(start) < 600000) {
+      sync->WaitForStep(std::chrono::seconds(1));
+      sync->Pump();
+    }
+    DirectSoundFinalize();
+    sync->Pump();
+  }
+  sync->Close();
+  platform::WaitForThreadsToEnd(std::chrono::seconds(5));
+  return ended ? 0 : 1;
+}
+
+double RusageMs(const rusage& usage) {
   auto ms = [](const timeval& t) {
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
   };
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// One title through the engine, as the window plays it, to its stop event.
-bool PlayTitle(const std::string& path, platform::TestSynchronizer& sync) {
-  platform::TComponent owner(nullptr);
-  if (!DirectSoundInitialize(&owner)) return false;
-  DSoundObject->SetCooperativeLevel(&owner, DSSCL_PRIORITY);
-  SetPrimaryBufferFormat(2, 16, kRate);
-  auto* buffer = new TDSoundStreamBuffer(&owner);
-  buffer->LoadFromFile(path, 0x18180);
-  DSBCAPS caps{};
-  caps.dwSize = 20;
-  buffer->BufferObject->GetCaps(&caps);
-  buffer->AddNotification(caps.dwBufferBytes / 2 - 1);
-  buffer->AddNotification(caps.dwBufferBytes - 1);
-  buffer->AddNotification(DSBPN_OFFSETSTOP);
-  bool ended = false;
-  buffer->SetOnNotify([&](platform::TObject*) {
-    if (buffer->EventNo == 2) {
-      ended = true;
-    } else {
-      buffer->LoadNextChunk();
-    }
-  });
-  buffer->Rewind();
-  buffer->Play(DSBPLAY_LOOPING);
-  const auto start = Clock::now();
-  while (!ended && MsSince(start) < 600000) {
-    sync.WaitForStep(std::chrono::milliseconds(100));
-    sync.Pump();
+// The client's totals come from wait4: the kernel sums every thread of it,
+// the ones that ended before it included. Its threads, one by one, are
+// sampled while it runs, each as last seen, for where the wake-ups come from.
+int Usage(const std::string& pidList, double seconds, char** command) {
+  std::vector<pid_t> servers;
+  std::istringstream ids(pidList);
+  for (std::string id; std::getline(ids, id, ',');) servers.push_back(std::stoi(id));
+  Threads serverBefore;
+  for (pid_t pid : servers) ReadThreads(pid, serverBefore);
+
+  pid_t child = 0;
+  if (posix_spawnp(&child, command[0], nullptr, nullptr, command, environ) != 0) {
+    std::fprintf(stderr, "usage: cannot start %s\n", command[0]);
+    return 1;
   }
-  DirectSoundFinalize();
-  sync.Pump();
-  return ended;
-}
-
-double Seconds(const std::string& wav) {
-  std::ifstream in(wav, std::ios::binary | std::ios::ate);
-  return static_cast<double>(static_cast<std::size_t>(in.tellg()) - 44) / (kRate * 4.0);
-}
-
-int Cpu(const std::string& serverPid, const std::string& wav) {
-  auto sync = std::make_shared<platform::TestSynchronizer>();
-  platform::SetSynchronizer(sync);
-  dsound::UsePulseOutput();
-  const double server = ProcessCpuMs(serverPid);
-  const double client = RusageMs(RUSAGE_SELF);
-  const bool ok = PlayTitle(wav, *sync);
-  const double clientMs = RusageMs(RUSAGE_SELF) - client;
-  const double serverMs = ProcessCpuMs(serverPid) - server;
-  const double seconds = Seconds(wav);
-  std::printf("play_cpu_client_ms_per_s=%.2f\n", clientMs / seconds);
-  std::printf("play_cpu_server_ms_per_s=%.2f\n", serverMs / seconds);
-  std::printf("play_cpu_client_server_ms_per_s=%.2f\n", (clientMs + serverMs) / seconds);
-  sync->Close();
-  platform::WaitForThreadsToEnd(std::chrono::seconds(5));
-  return ok ? 0 : 1;
-}
-
-int Aplay(const std::string& serverPid, const std::string& wav) {
-  const double server = ProcessCpuMs(serverPid);
-  std::vector<std::string> args{"aplay", "-q", "-D", "pulse", wav};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "aplay", nullptr, nullptr, argv.data(), environ) != 0) return 1;
+  Threads client;
   int status = 0;
-  waitpid(pid, &status, 0);
-  const double clientMs = RusageMs(RUSAGE_CHILDREN);
-  const double serverMs = ProcessCpuMs(serverPid) - server;
-  const double seconds = Seconds(wav);
-  std::printf("aplay_client_ms_per_s=%.2f\n", clientMs / seconds);
-  std::printf("aplay_server_ms_per_s=%.2f\n", serverMs / seconds);
-  std::printf("aplay_client_server_ms_per_s=%.2f\n", (clientMs + serverMs) / seconds);
+  rusage usage{};
+  while (wait4(child, &status, WNOHANG, &usage) == 0) {
+    ReadThreads(child, client);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+
+  // A server thread that ended meanwhile would be missing: servers keep theirs.
+  Threads server;
+  for (pid_t pid : servers) ReadThreads(pid, server);
+  for (auto& [id, use] : server) {
+    const auto before = serverBefore.find(id);
+    if (before == serverBefore.end()) continue;
+    use.Wakeups -= before->second.Wakeups;
+    use.CpuMs -= before->second.CpuMs;
+  }
+
+  const double clientMs = RusageMs(usage);
+  std::printf("client_cpu_ms_per_s=%.3f\n", clientMs / seconds);
+  const ThreadUse serverUse = Sum(server);
+  std::printf("server_cpu_ms_per_s=%.3f\n", serverUse.CpuMs / seconds);
+  std::printf("total_cpu_ms_per_s=%.3f\n", (clientMs + serverUse.CpuMs) / seconds);
+  std::printf("client_wakeups_per_s=%.1f\n", static_cast<double>(usage.ru_nvcsw) / seconds);
+  std::printf("server_wakeups_per_s=%.1f\n", static_cast<double>(serverUse.Wakeups) / seconds);
+  const auto show = [&](const char* side, const Threads& threads) {
+    for (const auto& [id, use] : threads) {
+      if (use.Wakeups == 0 && use.CpuMs == 0) continue;
+      std::printf("thread %s %s %s wakeups_per_s=%.1f cpu_ms_per_s=%.3f\n", side, id.c_str(),
+                  use.Name.c_str(), static_cast<double>(use.Wakeups) / seconds,
+                  use.CpuMs / seconds);
+    }
+  };
+  show("client", client);
+  show("server", server);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 
@@ -267,10 +341,10 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "wav" && argc == 4) return WriteWav(argv[2], std::atoi(argv[3]));
   if (mode == "latency" && argc == 3) return Latency(argv[2]);
-  if (mode == "cpu" && argc == 4) return Cpu(argv[2], argv[3]);
-  if (mode == "aplay" && argc == 4) return Aplay(argv[2], argv[3]);
+  if (mode == "play" && argc == 3) return Play(argv[2]);
+  if (mode == "usage" && argc > 4) return Usage(argv[2], std::atof(argv[3]), argv + 4);
   std::fprintf(stderr,
-               "usage: pulse_bench wav FILE SECONDS | latency RECORDING | cpu PID FILE |"
-               " aplay PID FILE\n");
+               "usage: pulse_bench wav FILE SECONDS | latency RECORDING | play FILE |"
+               " usage PIDS SECONDS COMMAND...\n");
   return 2;
 }

@@ -3,7 +3,9 @@
 //   player_bench cpu     CPU time of the process per second of a 60 s title
 //                        played in real time through SDL (run it with
 //                        SDL_AUDIODRIVER=dummy); the Qt event loop serves
-//                        the engine as in the program.
+//                        the engine as in the program. Play starts once the
+//                        title's levels are measured, whose CPU time comes
+//                        apart: play_levels_cpu_ms.
 //   player_bench rss MB  peak resident memory while a title of MB megabytes
 //                        plays to its end on the manual output, as fast as
 //                        the engine can refill it (real time would take
@@ -27,6 +29,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -139,12 +142,41 @@ void RunFor(double seconds) {
   QApplication::exec();
 }
 
+// Runs the event loop until done() holds or `seconds` pass, looking every
+// 10 ms: a loop that only polls would spend a core on looking.
+template <typename Done>
+bool RunUntil(Done done, double seconds) {
+  const auto start = Clock::now();
+  QEventLoop loop;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (done() || MsSince(start) > seconds * 1000) loop.quit();
+  });
+  timer.start(10);
+  if (!done()) loop.exec();
+  return done();
+}
+
 int PlayCpu(const QString& dir) {
   constexpr double kSeconds = 60;
   WriteTitle(dir + "/title.wav", kSeconds, 1000);
   const auto synchronizer = platform::qt::InstallQtSynchronizer();
   auto form = OpenWindow(dir);
+  // The title's levels are measured in the background once its header is
+  // read: a cost of adding it, not of playing it.
+  const double levelsBefore = CpuMs();
+  const auto levelsStart = Clock::now();
   AddTitle(*form, "title.wav");
+  const bool measured = RunUntil(
+      [&] {
+        const auto& disc = form->Levels().Disc();
+        return disc.Measured + disc.Unmeasurable > 0 && !form->Levels().Busy();
+      },
+      60);
+  const double levelsMs = CpuMs() - levelsBefore;
+  std::fprintf(stderr, "cpu: levels %s after %.0f ms\n", measured ? "measured" : "NOT measured",
+               MsSince(levelsStart));
+  std::printf("play_levels_cpu_ms=%.1f\n", levelsMs);
   const double cpuBefore = CpuMs();
   form->StartButton->click();
   RunFor(kSeconds);

@@ -1,52 +1,227 @@
-# The sound-server output through a private PulseAudio server with a null
-# sink (sourced by bench/run: uses figure, median and $dir). Goals:
-#   start_ms                          < 30  Play to the first sample at the sink's monitor
-#   stop_ms                           < 30  Stop to silence there
-#   title_change_extra_ms             < 10  silence between a title that ends and the
-#                                           next, started on its stop event
-#   play_cpu_client_server_ms_per_s   <= aplay_client_server_ms_per_s: CPU of the
-#                                           player and the server per second of
-#                                           sound, and of `aplay -D pulse` for the
-#                                           same title and server in the same run
-# The latencies include the recorder's own (parec, 5 ms fragments).
+# The sound-server outputs, each on private servers with a 44.1 kHz null sink
+# (sourced by bench/run: uses median and $dir). Every figure is printed once
+# per server, its name ending in:
+#   _pulse_rewind     PulseAudio, null sink as it comes: it rewinds, as
+#                     PulseAudio's ALSA sinks do (libpulse output)
+#   _pulse_norewinds  PulseAudio, null sink with norewinds=1, as network and
+#                     Bluetooth sinks are (libpulse output)
+#   _pipewire         PipeWire + WirePlumber, graph quantum 1024 frames, the
+#                     native output (SONELKA_OUTPUT=pipewire)
+#   _pipewire_pulse   the same daemon through pipewire-pulse (libpulse output)
+# Goals:
+#   start_ms               < 30  Play to the first sample at the sink's monitor
+#   stop_ms                < 30  Stop to silence there
+#   title_change_extra_ms  < 10  silence between a title that ends and the
+#                                next, started on its stop event
+#   sonelka_total_cpu_ms_per_s    <= peer_total_cpu_ms_per_s
+#   sonelka_server_wakeups_per_s  <= peer_server_wakeups_per_s
+# where, per second of a 20 s title played to its end: *_client_cpu_ms_per_s
+# is the player's CPU, *_server_cpu_ms_per_s that of all the server's
+# processes (pulseaudio; pipewire, wireplumber and pipewire-pulse),
+# *_total_cpu_ms_per_s both; *_wakeups_per_s their voluntary context switches,
+# all threads summed. sonelka_* is the engine playing it (pulse_bench play),
+# peer_* the server's own player: paplay, on PipeWire natively pw-play. CPU on
+# this machine varies 3x from run to run, so the two take turns, 5 rounds
+# each, and the figures are medians. Each run's figures, thread by thread,
+# are kept in $dir/sound_usage.txt.
+#
+# The latencies are seen at the sink's monitor, recorded by parec, and include
+# the recorder's own. On PulseAudio the recorder asks for 40 ms, more than the
+# player does: the sink's latency is the lowest its streams and its monitor's
+# ask for, and a 5 ms recorder made the sinks run at 5 ms, which hid that a
+# non-rewinding sink at the player's own 20 ms plays on for two of its blocks
+# after Stop. On PipeWire no request goes below the 1024-frame quantum, so the
+# recorder asks for 5 ms, and pipewire-pulse hands on every quantum at once
+# (at 40 ms it waited for a second one now and then: up to 23 ms more). A null
+# sink hands each block to its monitor when it renders it, up to one block
+# (here 20 ms; PipeWire: a quantum) before it is "played", so without rewinds
+# start_ms and stop_ms are the time until the server has taken the change in.
+# A rewinding sink rewinds to where it plays now and renders the change at
+# once, so there they are about when it is heard. Its monitor cannot take back
+# what it has handed on, though: the recording follows the sink's clock, and
+# positions handed on before a rewind keep their old sound. title_change_extra_ms
+# there counts up to one block of silence the sink took back, an upper bound.
+# (A module-loopback into a second, non-rewinding sink sees rewinds right, but
+# it resamples, so it is not bit-exact, and adds about 60 ms of its own.)
 cmake --build "$dir" -j2 --target pulse_bench >&2
 pulse_bench="$dir/bench/pulse_bench"
-pulse_dir=$(mktemp -d /tmp/sonelka-pulse-bench.XXXXXX)
-mkdir -p "$pulse_dir/runtime/pulse" "$pulse_dir/home"
-cat >"$pulse_dir/server.pa" <<EOF
-load-module module-null-sink sink_name=bench_sink rate=44100 channels=2 format=s16le norewinds=1
-set-default-sink bench_sink
-load-module module-native-protocol-unix auth-anonymous=1 socket=$pulse_dir/runtime/pulse/native
-EOF
-echo "autospawn = no" >"$pulse_dir/client.conf"
-XDG_RUNTIME_DIR=$pulse_dir/runtime HOME=$pulse_dir/home PULSE_RUNTIME_PATH=$pulse_dir/runtime/pulse \
-  pulseaudio -n -F "$pulse_dir/server.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-  --system=no --realtime=no --high-priority=no --log-target=stderr 2>"$pulse_dir/server.log" &
-pulse_pid=$!
-pulse_client() {
-  env PULSE_SERVER="unix:$pulse_dir/runtime/pulse/native" PULSE_CLIENTCONFIG="$pulse_dir/client.conf" \
-    XDG_RUNTIME_DIR="$pulse_dir/runtime" HOME="$pulse_dir/home" SONELKA_OUTPUT=pulse "$@"
+sound_dir=$(mktemp -d /tmp/sonelka-sound-bench.XXXXXX)
+"$pulse_bench" wav "$sound_dir/title.wav" 20
+: >"$dir/sound_usage.txt"
+
+server_pids=() # of the server running now, in the order they stop
+client=()      # runs a command as its client: client_for sets it
+monitor=       # its sink's monitor source
+
+alive() { local s; s=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $s != *Z* ]]; }
+server_stop() {
+  local pid
+  for pid in "${server_pids[@]}"; do
+    kill -TERM "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do alive "$pid" || break; sleep 0.05; done
+    if alive "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
+    wait "$pid" 2>/dev/null || true
+  done
+  server_pids=()
 }
-for _ in $(seq 200); do pulse_client pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+trap 'server_stop; rm -rf "$sound_dir"' EXIT
+# env execs the command: a background one's $! is its own pid.
+client_for() { # VAR=value...
+  client=(env -u DBUS_SESSION_BUS_ADDRESS -u PIPEWIRE_REMOTE -u PULSE_SINK -u PULSE_SOURCE
+    -u PULSE_COOKIE "$@")
+}
 
-echo "measuring the sound server's latencies, 7 times..." >&2
-pulse_client parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec=5 -d bench_sink.monitor \
-  >"$pulse_dir/sound.raw" 2>/dev/null &
-parec_pid=$!
-sleep 0.5
-: >"$pulse_dir/latency.txt"
-for _ in $(seq 7); do pulse_client "$pulse_bench" latency "$pulse_dir/sound.raw" >>"$pulse_dir/latency.txt" || true; done
-kill "$parec_pid" 2>/dev/null || true
-wait "$parec_pid" 2>/dev/null || true
-for name in start_ms stop_ms title_change_extra_ms; do
-  echo "$name=$(sed -n "s/^$name=//p" "$pulse_dir/latency.txt" | median)"
-done
+pulse_start() { # folder sink-options
+  local d=$1
+  mkdir -p "$d" "$d/runtime/pulse" "$d/home"
+  cat >"$d/server.pa" <<EOF
+load-module module-null-sink sink_name=bench_sink rate=44100 channels=2 format=s16le $2
+set-default-sink bench_sink
+load-module module-native-protocol-unix auth-anonymous=1 socket=$d/runtime/pulse/native
+EOF
+  echo "autospawn = no" >"$d/client.conf"
+  XDG_RUNTIME_DIR=$d/runtime HOME=$d/home PULSE_RUNTIME_PATH=$d/runtime/pulse \
+    pulseaudio -n -F "$d/server.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    --system=no --realtime=no --high-priority=no --log-target=stderr 2>"$d/server.log" &
+  server_pids=($!)
+  client_for PULSE_SERVER="unix:$d/runtime/pulse/native" PULSE_CLIENTCONFIG="$d/client.conf" \
+    XDG_RUNTIME_DIR="$d/runtime" HOME="$d/home"
+  monitor=bench_sink.monitor
+  for _ in $(seq 200); do "${client[@]}" pactl info >/dev/null 2>&1 && return; sleep 0.05; done
+  echo "PulseAudio did not start:" >&2
+  cat "$d/server.log" >&2
+  return 1
+}
 
-echo "playing 20 s through the sound server, 3 times each, Sonelka and aplay..." >&2
-"$pulse_bench" wav "$pulse_dir/title.wav" 20
-echo "play_cpu_client_server_ms_per_s=$(figure play_cpu_client_server_ms_per_s 3 pulse_client "$pulse_bench" cpu "$pulse_pid" "$pulse_dir/title.wav")"
-echo "aplay_client_server_ms_per_s=$(figure aplay_client_server_ms_per_s 3 pulse_client "$pulse_bench" aplay "$pulse_pid" "$pulse_dir/title.wav")"
+# PipeWire needs WirePlumber to link streams at all; headless, it must not
+# look for devices, Bluetooth or the portal (which wants D-Bus). The quantum
+# stays at 1024 frames: smaller ones dropped sound on this loaded machine.
+pipewire_start() { # folder
+  local d=$1 pid
+  mkdir -p "$d" "$d/run" "$d/home" "$d/state" "$d/config/pipewire/pipewire.conf.d" \
+    "$d/config/wireplumber/main.lua.d" "$d/config/wireplumber/bluetooth.lua.d"
+  cat >"$d/config/pipewire/pipewire.conf.d/50-bench-sink.conf" <<'EOF'
+context.properties = {
+    default.clock.rate          = 44100
+    default.clock.allowed-rates = [ 44100 ]
+    default.clock.quantum       = 1024
+    default.clock.min-quantum   = 1024
+}
+context.objects = [
+    { factory = adapter
+        args = {
+            factory.name     = support.null-audio-sink
+            node.name        = "test_sink"
+            media.class      = "Audio/Sink"
+            audio.rate       = 44100
+            audio.channels   = 2
+            audio.position   = [ FL FR ]
+            priority.session = 5000
+            priority.driver  = 5000
+            monitor.channel-volumes = false
+        }
+    }
+]
+EOF
+  cat >"$d/config/wireplumber/main.lua.d/51-headless.lua" <<'EOF'
+alsa_monitor.enabled = false
+v4l2_monitor.enabled = false
+libcamera_monitor.enabled = false
+default_access.properties["enable-flatpak-portal"] = false
+EOF
+  echo 'bluez_monitor.enabled = false' >"$d/config/wireplumber/bluetooth.lua.d/51-headless.lua"
+  client_for XDG_RUNTIME_DIR="$d/run" PIPEWIRE_RUNTIME_DIR="$d/run" PULSE_RUNTIME_PATH="$d/run/pulse" \
+    PULSE_SERVER="unix:$d/run/pulse/native" XDG_CONFIG_HOME="$d/config" XDG_STATE_HOME="$d/state" \
+    HOME="$d/home"
+  monitor=test_sink.monitor
+  "${client[@]}" pipewire </dev/null >"$d/pipewire.log" 2>&1 &
+  server_pids=($!)
+  for _ in $(seq 200); do [ -S "$d/run/pipewire-0" ] && break; sleep 0.025; done
+  "${client[@]}" wireplumber </dev/null >"$d/wireplumber.log" 2>&1 &
+  server_pids=($! "${server_pids[@]}")
+  "${client[@]}" pipewire-pulse </dev/null >"$d/pipewire-pulse.log" 2>&1 &
+  server_pids=($! "${server_pids[@]}")
+  for _ in $(seq 400); do
+    "${client[@]}" pactl info >/dev/null 2>&1 &&
+      [[ $("${client[@]}" pw-metadata -n default 0 default.audio.sink 2>/dev/null) == *'"test_sink"'* ]] &&
+      break
+    sleep 0.025
+  done
+  for pid in "${server_pids[@]}"; do
+    alive "$pid" || { cat "$d"/*.log >&2; return 1; }
+  done
+  "${client[@]}" pactl set-default-sink test_sink
+}
 
-kill "$pulse_pid" 2>/dev/null || true
-wait "$pulse_pid" 2>/dev/null || true
-rm -rf "$pulse_dir"
+latency_figures() { # suffix output recorder-ms
+  local rec=$sound_dir/sound.raw out=$sound_dir/latency.txt
+  "${client[@]}" parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec="$3" \
+    -d "$monitor" >"$rec" 2>/dev/null &
+  local parec_pid=$!
+  sleep 0.5
+  : >"$out"
+  for _ in $(seq 7); do
+    "${client[@]}" SONELKA_OUTPUT="$2" "$pulse_bench" latency "$rec" >>"$out" || true
+  done
+  kill "$parec_pid" 2>/dev/null || true
+  wait "$parec_pid" 2>/dev/null || true
+  rm -f "$rec"
+  for name in start_ms stop_ms title_change_extra_ms; do
+    echo "${name}_$1=$(sed -n "s/^$name=//p" "$out" | median)"
+  done
+}
+
+usage_once() { # who suffix command...
+  local who=$1 suffix=$2 pids
+  shift 2
+  pids=$(
+    IFS=,
+    echo "${server_pids[*]}"
+  )
+  if "${client[@]}" "$pulse_bench" usage "$pids" 20 "$@" >"$sound_dir/once.txt"; then
+    cat "$sound_dir/once.txt" >>"$sound_dir/usage_$who.txt"
+  else
+    echo "$who on $suffix failed; its run is left out" >&2
+  fi
+  { echo "== $who $suffix: $*"; cat "$sound_dir/once.txt"; } >>"$dir/sound_usage.txt"
+}
+usage_figures() { # suffix output peer
+  local suffix=$1 output=$2 peer=$3 title=$sound_dir/title.wav who name round
+  : >"$sound_dir/usage_sonelka.txt"
+  : >"$sound_dir/usage_peer.txt"
+  for round in 1 2 3 4 5; do
+    if ((round % 2)); then
+      usage_once sonelka "$suffix" env SONELKA_OUTPUT="$output" "$pulse_bench" play "$title"
+      usage_once peer "$suffix" "$peer" "$title"
+    else
+      usage_once peer "$suffix" "$peer" "$title"
+      usage_once sonelka "$suffix" env SONELKA_OUTPUT="$output" "$pulse_bench" play "$title"
+    fi
+  done
+  for who in sonelka peer; do
+    for name in client_cpu_ms_per_s server_cpu_ms_per_s total_cpu_ms_per_s \
+      client_wakeups_per_s server_wakeups_per_s; do
+      echo "${who}_${name}_$suffix=$(sed -n "s/^$name=//p" "$sound_dir/usage_$who.txt" | median)"
+    done
+  done
+}
+
+# Runs every figure of one server row.
+server_row() { # suffix output peer recorder-ms
+  echo "the sound server, $1: latencies 7 times, then 20 s of Sonelka and $3 5 times each..." >&2
+  latency_figures "$1" "$2" "$4"
+  usage_figures "$1" "$2" "$3"
+}
+
+pulse_start "$sound_dir/pulse-rewind" ""
+server_row pulse_rewind pulse paplay 40
+server_stop
+pulse_start "$sound_dir/pulse-norewinds" norewinds=1
+server_row pulse_norewinds pulse paplay 40
+server_stop
+pipewire_start "$sound_dir/pipewire"
+server_row pipewire pipewire pw-play 5
+server_row pipewire_pulse pulse paplay 5
+server_stop
+trap - EXIT
+rm -rf "$sound_dir"
