@@ -58,6 +58,10 @@ constexpr std::size_t kFirstRewriteFrames = 1024;
 // A write that takes back queued sound starts this far after the read index
 // (as the loop last knew it), for the time the write takes to arrive.
 constexpr std::size_t kMarginFrames = FramesIn(10 * PA_USEC_PER_MSEC);
+// The same on a sink that rewinds, where the write's way to the sink's
+// thread is all it covers: the sink renders nothing new meanwhile that it
+// could not take back.
+constexpr std::size_t kRewindMarginFrames = FramesIn(5 * PA_USEC_PER_MSEC);
 constexpr pa_usec_t kTickUsec = 10 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kIdleUsec = PA_USEC_PER_SEC;
 constexpr pa_usec_t kConnectUsec = 3 * PA_USEC_PER_SEC;
@@ -377,7 +381,7 @@ std::uint64_t PulseOutput::Committed(std::uint64_t read) const {
   if (!timing || pa_stream_get_time(stream_, &playedUsec) < 0) return read + Margin();
   const std::uint64_t block = FramesIn(timing->configured_sink_usec);
   const std::uint64_t held = FramesIn(timing->sink_usec);
-  const std::uint64_t margin = kMarginFrames + FramesIn(2 * timing->transport_usec);
+  const std::uint64_t margin = kRewindMarginFrames + FramesIn(2 * timing->transport_usec);
   // Still holding what it read at an older, larger latency: it may read as
   // much again before the write arrives, and take back no more than a block.
   if (held > 2 * block) return std::max(heard_, read + held + margin);
