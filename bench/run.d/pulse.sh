@@ -94,42 +94,12 @@ EOF
 }
 
 # PipeWire needs WirePlumber to link streams at all; headless, it must not
-# look for devices, Bluetooth or the portal (which wants D-Bus). The quantum
-# stays at 1024 frames: smaller ones dropped sound on this loaded machine.
+# look for devices, Bluetooth or the portal (which wants D-Bus): the
+# configuration the tests use too (testsupport/pipewire-config).
 pipewire_start() { # folder
   local d=$1 pid
-  mkdir -p "$d" "$d/run" "$d/home" "$d/state" "$d/config/pipewire/pipewire.conf.d" \
-    "$d/config/wireplumber/main.lua.d" "$d/config/wireplumber/bluetooth.lua.d"
-  cat >"$d/config/pipewire/pipewire.conf.d/50-bench-sink.conf" <<'EOF'
-context.properties = {
-    default.clock.rate          = 44100
-    default.clock.allowed-rates = [ 44100 ]
-    default.clock.quantum       = 1024
-    default.clock.min-quantum   = 1024
-}
-context.objects = [
-    { factory = adapter
-        args = {
-            factory.name     = support.null-audio-sink
-            node.name        = "test_sink"
-            media.class      = "Audio/Sink"
-            audio.rate       = 44100
-            audio.channels   = 2
-            audio.position   = [ FL FR ]
-            priority.session = 5000
-            priority.driver  = 5000
-            monitor.channel-volumes = false
-        }
-    }
-]
-EOF
-  cat >"$d/config/wireplumber/main.lua.d/51-headless.lua" <<'EOF'
-alsa_monitor.enabled = false
-v4l2_monitor.enabled = false
-libcamera_monitor.enabled = false
-default_access.properties["enable-flatpak-portal"] = false
-EOF
-  echo 'bluez_monitor.enabled = false' >"$d/config/wireplumber/bluetooth.lua.d/51-headless.lua"
+  mkdir -p "$d" "$d/run" "$d/home" "$d/state" "$d/config"
+  cp -r testsupport/pipewire-config/. "$d/config"
   client_for XDG_RUNTIME_DIR="$d/run" PIPEWIRE_RUNTIME_DIR="$d/run" PULSE_RUNTIME_PATH="$d/run/pulse" \
     PULSE_SERVER="unix:$d/run/pulse/native" XDG_CONFIG_HOME="$d/config" XDG_STATE_HOME="$d/state" \
     HOME="$d/home"

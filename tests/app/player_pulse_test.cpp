@@ -79,13 +79,9 @@ class PulsePlayerRunTest : public PlayerRunTest, public ::testing::WithParamInte
   // PulseAudio server with less than a graph cycle left unplayed.
   void ExpectResumedExactly(const Piece& paused, const Piece& resumed) const {
     EXPECT_EQ(resumed.id, paused.id);
-    const std::size_t end = paused.first + paused.frames;
-    if (GetParam() == "PipeWirePulse" && resumed.first > end && resumed.first - end < 1024) {
-      std::printf("[ server  ] PipeWirePulse: %zu frames before the pause not played\n",
-                  resumed.first - end);
-    } else {
-      EXPECT_EQ(resumed.first, end);
-    }
+    const std::size_t unplayed =
+        GetParam() == "PipeWirePulse" ? pulse_servers::UnplayedBeforePause(paused, resumed) : 0;
+    EXPECT_EQ(resumed.first, paused.first + paused.frames + unplayed);
     EXPECT_EQ(resumed.first + resumed.frames, Frames(*TitleById(paused.id)));
   }
 

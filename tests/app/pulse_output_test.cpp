@@ -181,19 +181,6 @@ class PulseOutputTest : public PulseOutputBase, public ::testing::WithParamInter
   void SetUp() override { StartServer(GetParam()); }
 };
 
-// PipeWire on a loaded machine was seen to leave 577 to 647 frames (part of
-// a graph cycle) unplayed just before the point the pause was written at, as
-// it replaces whole cycles with silence within a title (JoinLostCycles). The
-// frames it left out, printed; less than a cycle, or 0.
-std::size_t UnplayedBeforePause(const std::vector<Piece>& heard) {
-  if (heard.size() != 2) return 0;
-  const std::size_t end = heard[0].first + heard[0].frames;
-  if (heard[1].first <= end || heard[1].first - end >= 1024) return 0;
-  std::printf("[ server  ] PipeWirePulse: %zu frames before the pause not played\n",
-              heard[1].first - end);
-  return heard[1].first - end;
-}
-
 // Plays the title to its end with a pause after 3/4 s; what arrived, the
 // title's pieces.
 std::vector<Piece> PausedPlay(PulseOutputBase& test, IDirectSoundBuffer* title, const char* kind) {
@@ -245,7 +232,7 @@ std::vector<Piece> HeardAroundAPause(PulseOutputBase& test, IDirectSoundBuffer* 
     int lost = 0;
     heard = JoinLostCycles(heard, lost);
     std::printf("[ server  ] PipeWirePulse: %d graph cycles of silence in place of sound\n", lost);
-    unplayed = UnplayedBeforePause(heard);
+    if (heard.size() == 2) unplayed = UnplayedBeforePause(heard[0], heard[1]);
   }
   // Nothing lost (but what PipeWire's PulseAudio server left unplayed) or
   // repeated around the pause, every sample as it was.

@@ -156,16 +156,9 @@ class PipeWireServer final : public SoundServer {
  public:
   explicit PipeWireServer(const std::string& folder, bool throughPulse = false)
       : SoundServer(folder), throughPulse_(throughPulse) {
-    QDir().mkpath(QString::fromStdString(folder_ + "/config/pipewire/pipewire.conf.d"));
-    QDir().mkpath(QString::fromStdString(folder_ + "/config/wireplumber/main.lua.d"));
-    QDir().mkpath(QString::fromStdString(folder_ + "/config/wireplumber/bluetooth.lua.d"));
-    WriteFile(folder_ + "/config/pipewire/pipewire.conf.d/50-null-sink.conf", kSinkConf);
-    WriteFile(folder_ + "/config/wireplumber/main.lua.d/51-headless.lua",
-              "alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\n"
-              "libcamera_monitor.enabled = false\n"
-              "default_access.properties[\"enable-flatpak-portal\"] = false\n");
-    WriteFile(folder_ + "/config/wireplumber/bluetooth.lua.d/51-headless.lua",
-              "bluez_monitor.enabled = false\n");
+    // The null sink and a headless WirePlumber, as the benchmarks use them.
+    RunTool({"cp", "-r", std::string(PIPEWIRE_TEST_CONFIG) + "/.", folder_ + "/config"},
+            EnvironmentWith({}));
     const auto env = EnvironmentWith(ServerEnv());
     pipewire_.emplace(std::vector<std::string>{"pipewire"}, env, folder_ + "/server-log.txt");
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -214,29 +207,6 @@ class PipeWireServer final : public SoundServer {
   }
 
   bool throughPulse_;
-  static constexpr const char* kSinkConf = R"(context.properties = {
-    default.clock.rate          = 44100
-    default.clock.allowed-rates = [ 44100 ]
-    default.clock.quantum       = 1024
-    default.clock.min-quantum   = 1024
-}
-context.objects = [
-    { factory = adapter
-        args = {
-            factory.name     = support.null-audio-sink
-            node.name        = "test_sink"
-            node.description = "Test null sink"
-            media.class      = "Audio/Sink"
-            audio.rate       = 44100
-            audio.channels   = 2
-            audio.position   = [ FL FR ]
-            priority.session = 5000
-            priority.driver  = 5000
-            monitor.channel-volumes = false
-        }
-    }
-]
-)";
 
   std::optional<Child> pipewire_;
   std::optional<Child> wireplumber_;
@@ -276,6 +246,19 @@ inline std::vector<player::Piece> JoinLostCycles(const std::vector<player::Piece
     joined.push_back(p);
   }
   return joined;
+}
+
+// PipeWire's PulseAudio server on a loaded machine was seen to leave 577 to
+// 647 frames (part of a graph cycle) unplayed just before the point a pause
+// was written at, as it replaces whole cycles with silence within a title
+// (JoinLostCycles). The frames it left out between the paused piece and the
+// one that resumes it, printed; less than a cycle, or 0.
+inline std::size_t UnplayedBeforePause(const player::Piece& paused, const player::Piece& resumed) {
+  const std::size_t end = paused.first + paused.frames;
+  if (resumed.first <= end || resumed.first - end >= 1024) return 0;
+  std::printf("[ server  ] PipeWirePulse: %zu frames before the pause not played\n",
+              resumed.first - end);
+  return resumed.first - end;
 }
 
 // The kinds, as test parameters name them.
