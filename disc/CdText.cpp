@@ -262,8 +262,8 @@ CdTextCheck CheckCdText(const CdTextProposal& text) {
   const auto note = [&](const std::string& where, const std::string& original) {
     const std::string written = detail::Utf8Of(detail::Latin1Of(original));
     if (written == original) return;
-    check.Changed.push_back("CD-TEXT " + where + ": „" + ShownText(original, 200) + "“ wird zu „" +
-                            ShownText(written, 200) + "“ (nur Latin-1)");
+    check.Changed.push_back("CD-TEXT " + where + ": „" + VisibleText(original, 200) +
+                            "“ wird zu „" + ShownText(written, 200) + "“ (nur Latin-1)");
   };
   note("der CD", text.Disc.Title);
   note("der CD (Interpret)", text.Disc.Performer);

@@ -32,6 +32,18 @@ std::size_t CharacterStart(std::string_view text, std::size_t at) {
   return lead < at && SequenceLength(text[lead]) > at - lead ? lead : at;
 }
 
+// What of text a message shows: up to maxBytes, never cut inside a
+// character (as ShownText cuts).
+std::string_view Head(std::string_view text, std::size_t maxBytes) {
+  return text.size() > maxBytes ? text.substr(0, CharacterStart(text, maxBytes)) : text;
+}
+
+// "\x1b" of a byte, "\u0085" of a code point.
+std::string Escaped(const char* prefix, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  return prefix + std::string{kHex[c >> 4], kHex[c & 0xF]};
+}
+
 }  // namespace
 
 std::string Grouped(std::int64_t number) {
@@ -85,6 +97,25 @@ std::string ShownText(std::string_view text, std::size_t maxBytes) {
     out += (c < 0x20 || c == 0x7f) ? '?' : text[i];
   }
   if (cut) out += "…";
+  return out;
+}
+
+std::string VisibleText(std::string_view text, std::size_t maxBytes) {
+  const std::string_view head = Head(text, maxBytes);
+  std::string out;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    const auto c = static_cast<unsigned char>(head[i]);
+    const auto next = static_cast<unsigned char>(i + 1 < head.size() ? head[i + 1] : 0);
+    if (c < 0x20 || c == 0x7f) {
+      out += Escaped("\\x", c);
+    } else if (c == 0xC2 && next >= 0x80 && next < 0xA0) {  // U+0080..U+009F
+      out += Escaped("\\u00", next);
+      ++i;
+    } else {
+      out += head[i];
+    }
+  }
+  if (head.size() < text.size()) out += "…";
   return out;
 }
 

@@ -23,5 +23,9 @@ std::string JoinCut(const std::vector<std::string>& named, std::size_t total);
 // characters become "?", and past maxBytes it is cut (never inside a UTF-8
 // character) and ends in "…".
 std::string ShownText(std::string_view text, std::size_t maxBytes);
+// The same, but control characters shown as what they are: "\x1b" for one
+// below 0x20 and DEL, "\u0085" for one of U+0080..U+009F. For a text whose
+// control characters a note says were replaced.
+std::string VisibleText(std::string_view text, std::size_t maxBytes);
 
 }  // namespace disc

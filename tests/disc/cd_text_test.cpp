@@ -52,6 +52,18 @@ TEST(CdTextTest, PacksAreCountedAsWritten) {
             std::vector<std::string>{"CD-TEXT der CD (Interpret): „Ж“ wird zu „?“ (nur Latin-1)"});
 }
 
+// A note shows what the text was: control characters visibly (a terminal
+// escape as a tag may carry it, a tab, DEL, a C1 control), not as the "?" it
+// becomes, which would make both sides of the note read the same.
+TEST(CdTextTest, NotesShowControlCharactersAsTheyWere) {
+  const CdTextCheck check =
+      CheckCdText({{"ctl\x1b\x1b\x1b", ""}, {{"a\tb\x7F\xC2\x85 \xE2\x82\xAC", ""}}});
+  EXPECT_EQ(check.Changed,
+            (std::vector<std::string>{
+                "CD-TEXT der CD: „ctl\\x1b\\x1b\\x1b“ wird zu „ctl???“ (nur Latin-1)",
+                "CD-TEXT von Track 1: „a\\x09b\\x7f\\u0085 €“ wird zu „a?b?? EUR“ (nur Latin-1)"}));
+}
+
 class ProposeTest : public disctest::TempFolderTest {
  protected:
   std::string Tagged(const std::string& name, const std::string& title, const std::string& artist,

@@ -38,6 +38,10 @@ TEST(TextsTest, Lists) {
   EXPECT_EQ(ShownText("aä", 2), "a…");  // never inside a character
   EXPECT_EQ(ShownText(std::string(10, '\x80'), 4),
             "\x80\x80\x80\x80…");  // garbage cut at the limit
+  // Control characters as what they are, C1 ones by their code point.
+  EXPECT_EQ(VisibleText("a\tb\x7f\x1b[0m\xC2\x85ä", 20), "a\\x09b\\x7f\\x1b[0m\\u0085ä");
+  EXPECT_EQ(VisibleText("ab\xC2\x85", 3), "ab…");              // never inside a character
+  EXPECT_EQ(VisibleText("\xC2\xA0\xC2", 10), "\xC2\xA0\xC2");  // no control, nor a half
 }
 
 }  // namespace
