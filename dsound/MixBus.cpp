@@ -78,6 +78,13 @@ bool MixBus::IsActive() {
   return false;
 }
 
+std::size_t MixBus::FramesToSignal() {
+  std::lock_guard lock(mutex_);
+  std::size_t frames = kNoSignal;
+  for (const auto& mixer : mixers_) frames = std::min(frames, mixer->FramesToSignal());
+  return frames;
+}
+
 void MixBus::Lose() {
   std::lock_guard lock(mutex_);
   for (const auto& mixer : mixers_) mixer->Shutdown();

@@ -1,5 +1,7 @@
 #include "dsound/detail/Mixer.h"
 
+#include <algorithm>
+
 #include "dsound/detail/MixBus.h"
 
 namespace dsound::detail {
@@ -41,6 +43,13 @@ bool Mixer::IsActive() {
     if (v->IsActiveLocked()) return true;
   }
   return false;
+}
+
+std::size_t Mixer::FramesToSignal() {
+  std::lock_guard lock(mutex_);
+  std::size_t frames = kNoSignal;
+  for (Voice* v = first_; v; v = v->next) frames = std::min(frames, v->FramesToSignalLocked());
+  return frames;
 }
 
 void Mixer::Shutdown() {

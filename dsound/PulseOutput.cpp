@@ -37,6 +37,7 @@ namespace {
 
 constexpr std::size_t kPulseFrameBytes = kOutputChannels * sizeof(std::int16_t);
 constexpr std::size_t FramesIn(pa_usec_t usec) { return usec * kOutputRate / PA_USEC_PER_SEC; }
+constexpr pa_usec_t UsecOf(std::uint64_t frames) { return frames * PA_USEC_PER_SEC / kOutputRate; }
 
 // Queued ahead of the server's read index: the dropout headroom. A deep
 // queue costs no latency, as every change rewrites it; a quarter second
@@ -62,7 +63,13 @@ constexpr std::size_t kMarginFrames = FramesIn(10 * PA_USEC_PER_MSEC);
 // thread is all it covers: the sink renders nothing new meanwhile that it
 // could not take back.
 constexpr std::size_t kRewindMarginFrames = FramesIn(5 * PA_USEC_PER_MSEC);
-constexpr pa_usec_t kTickUsec = 10 * PA_USEC_PER_MSEC;
+// The loop wakes where a play cursor signals next (half a title's buffer
+// played, its end), so notifications come on time, and otherwise as often as
+// the queue takes a chunk: a tick every few milliseconds cost the client a
+// hundred wake-ups a second.
+constexpr pa_usec_t kTopUpUsec = 100 * PA_USEC_PER_MSEC;
+static_assert(kChunkFrames * PA_USEC_PER_SEC / kOutputRate < kTopUpUsec);
+constexpr pa_usec_t kMinTickUsec = PA_USEC_PER_MSEC;
 constexpr pa_usec_t kIdleUsec = PA_USEC_PER_SEC;
 constexpr pa_usec_t kConnectUsec = 3 * PA_USEC_PER_SEC;
 
@@ -88,7 +95,9 @@ class PulseOutput final : public DeviceOutput {
   bool ConnectStream();
   bool AskAboutTheSink();
   void NoteSinkLatency(pa_usec_t usec);
+  void ServiceAndArm(bool poked);
   void Service(bool poked);
+  void ArmTick();
   void HearUpTo(std::uint64_t committed);
   std::uint64_t ReadIndex() const;
   std::uint64_t Committed(std::uint64_t read) const;
@@ -312,11 +321,7 @@ void PulseOutput::OnServerInfo(pa_context*, const pa_server_info* info, void* se
 }
 
 void PulseOutput::OnTick(pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
-  auto& o = *static_cast<PulseOutput*>(self);
-  o.Service(false);
-  if (!o.corked_ && !o.lost_.load()) {
-    pa_context_rttime_restart(o.context_, o.tick_, pa_rtclock_now() + kTickUsec);
-  }
+  static_cast<PulseOutput*>(self)->ServiceAndArm(false);
 }
 
 void PulseOutput::OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
@@ -339,7 +344,7 @@ void PulseOutput::AskForTiming() {
 void PulseOutput::OnTiming(pa_stream*, int, void* self) {
   auto& o = *static_cast<PulseOutput*>(self);
   o.asking_ = false;
-  o.Service(true);
+  o.ServiceAndArm(true);
 }
 
 // How far after the estimated read index a rewrite must start to be sure
@@ -387,6 +392,24 @@ std::uint64_t PulseOutput::Committed(std::uint64_t read) const {
   if (held > 2 * block) return std::max(heard_, read + held + margin);
   const std::uint64_t readTo = std::max(read, FramesIn(playedUsec) + 2 * block);
   return std::max(heard_, readTo - block + margin);
+}
+
+void PulseOutput::ServiceAndArm(bool poked) {
+  Service(poked);
+  ArmTick();
+}
+
+// Until the frame where a play cursor signals next, as it is committed at the
+// pace of the clock; at the latest when the queue wants topping up.
+void PulseOutput::ArmTick() {
+  pa_usec_t at = PA_USEC_INVALID;
+  if (!corked_ && !lost_.load()) {
+    pa_usec_t delay = kTopUpUsec;
+    const std::size_t toSignal = bus_->FramesToSignal();
+    if (toSignal != kNoSignal) delay = std::clamp(UsecOf(toSignal), kMinTickUsec, delay);
+    at = pa_rtclock_now() + delay;
+  }
+  pa_context_rttime_restart(context_, tick_, at);
 }
 
 // Hears what is committed, takes back what is queued after it when poked,
@@ -471,7 +494,6 @@ void PulseOutput::Cork(bool cork) {
   pa_operation* op = pa_stream_cork(stream_, cork ? 1 : 0, nullptr, nullptr);
   if (!op) return Lose();
   pa_operation_unref(op);
-  pa_context_rttime_restart(context_, tick_, cork ? PA_USEC_INVALID : pa_rtclock_now() + kTickUsec);
 }
 
 void PulseOutput::Lose() {

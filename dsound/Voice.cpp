@@ -144,6 +144,33 @@ void Voice::RollBackLocked() {
   mixing_ = playing_;
 }
 
+// A notification at byte `offset` is signalled once the cursor moves past
+// the frame it lies in (offsets in the tail bytes, at the end); a looping
+// voice meets the first one again after the wrap.
+std::size_t Voice::FramesToSignalLocked() const {
+  if (!playing_ || ahead_ == 0) return kNoSignal;
+  auto frameOf = [this](DWORD offset) { return std::min(offset / blockAlign_, frames_ - 1); };
+  const std::size_t toEnd = OutputFramesToEnd(heard_);
+  const bool stopEntries =
+      !notifications_.empty() && notifications_.back().offset == DSBPN_OFFSETSTOP;
+  std::size_t frames = looping_ || !stopEntries ? kNoSignal : toEnd;
+  auto coming = FirstAtOrAfter(CursorLocked());
+  if (coming != notifications_.end() && coming->offset != DSBPN_OFFSETSTOP) {
+    frames = std::min(frames, OutputFramesPast(heard_, frameOf(coming->offset)));
+  } else if (looping_ && !notifications_.empty() &&
+             notifications_.front().offset != DSBPN_OFFSETSTOP) {
+    const std::uint64_t wrapped = heard_ + toEnd * step_ - (std::uint64_t{frames_} << 32);
+    frames = toEnd + OutputFramesPast(wrapped, frameOf(notifications_.front().offset));
+  }
+  return frames == kNoSignal ? kNoSignal : lead_ + frames;
+}
+
+std::size_t Voice::OutputFramesPast(std::uint64_t phase, std::uint32_t frame) const {
+  const std::uint64_t target = (std::uint64_t{frame} + 1) << 32;
+  if (target <= phase) return 0;
+  return static_cast<std::size_t>((target - phase + step_ - 1) / step_);
+}
+
 std::size_t Voice::OutputFramesToEnd(std::uint64_t phase) const {
   std::uint64_t left = (std::uint64_t{frames_} << 32) - phase;
   return static_cast<std::size_t>((left + step_ - 1) / step_);

@@ -43,6 +43,10 @@ class MixBus {
   void RollBack();
   // Whether any device plays or still has sound queued.
   bool IsActive();
+  // Frames to Hear until a play cursor next signals an event (a
+  // notification or a one-shot end), as queued: an output that hears in
+  // steps times a step to land there. kNoSignal when none will.
+  std::size_t FramesToSignal();
   // The output is gone: every attached device stops for good, signalling its
   // stop events, so that a title playing on it ends.
   void Lose();

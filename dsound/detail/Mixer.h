@@ -36,6 +36,9 @@ class Mixer {
   void RollBack();
   // Output thread: whether any voice plays or still has sound queued.
   bool IsActive();
+  // Output thread: heard frames until a voice next signals an event, as
+  // queued; kNoSignal when none will.
+  std::size_t FramesToSignal();
 
   // The device is gone: every voice stops (signalling its stop events) and
   // no voice may play again.

@@ -28,6 +28,8 @@
 
 namespace dsound::detail {
 
+constexpr std::size_t kNoSignal = static_cast<std::size_t>(-1);
+
 struct Notification {
   DWORD offset;  // byte offset, or DSBPN_OFFSETSTOP
   HANDLE event;
@@ -77,6 +79,10 @@ class Voice {
   // goes on from the play cursor.
   void RollBackLocked();
   bool IsActiveLocked() const { return playing_ || ahead_ > 0; }
+  // Output frames after what is heard until HearLocked next signals an
+  // event (a notification, or the end of a one-shot play) if the voice plays
+  // on as queued; kNoSignal when it signals nothing.
+  std::size_t FramesToSignalLocked() const;
 
   // The Mixer's list of its voices.
   Voice* prev = nullptr;
@@ -87,6 +93,8 @@ class Voice {
     return static_cast<DWORD>((phase >> 32) * blockAlign_);
   }
   std::size_t OutputFramesToEnd(std::uint64_t phase) const;
+  // Output frames from `phase` until the play cursor passes `frame`.
+  std::size_t OutputFramesPast(std::uint64_t phase, std::uint32_t frame) const;
   // Wraps a looping phase that ran past the last frame; returns the wraps.
   std::uint64_t Wrap(std::uint64_t& phase) const;
   // Signals every position in [from, to), in offset order.
