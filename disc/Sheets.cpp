@@ -30,7 +30,10 @@ std::string TocString(std::string_view bytes, bool latin1) {
 }
 
 // libcue keeps a string's bytes as they are, but takes \" for part of it:
-// a text's quotes become apostrophes and a backslash cannot end it.
+// a text's quotes become apostrophes and a backslash cannot end it. A CUE
+// sheet declares no charset, and CUE burners (libburn, cdrecord) copy a
+// text's bytes into CD-TEXT packs that declare ISO-8859-1: text is given in
+// Latin-1, as the TOC file's is.
 std::string CueString(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -47,8 +50,8 @@ void TocCdText(std::string& out, const CdTextEntry& entry, bool performers) {
 
 void CueCdText(std::string& out, const std::string& indent, const CdTextEntry& entry,
                bool performers) {
-  if (performers) out += indent + "PERFORMER " + CueString(entry.Performer) + "\n";
-  out += indent + "TITLE " + CueString(entry.Title) + "\n";
+  if (performers) out += indent + "PERFORMER " + CueString(Latin1Of(entry.Performer)) + "\n";
+  out += indent + "TITLE " + CueString(Latin1Of(entry.Title)) + "\n";
 }
 
 }  // namespace

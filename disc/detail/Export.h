@@ -41,7 +41,8 @@ struct SheetFile {
 // cdrdao's TOC file; text (Latin-1, UTF-8 coded) null for no CD-TEXT.
 std::string TocText(const DiscLayout& layout, const std::vector<SheetFile>& files,
                     const CdTextProposal* text);
-// A CUE sheet: one FILE a title, pregaps as the layout has them.
+// A CUE sheet: one FILE a title, pregaps as the layout has them; text as
+// in TocText, written in Latin-1 bytes (file names as they are).
 std::string CueText(const DiscLayout& layout, const std::vector<SheetFile>& files,
                     const CdTextProposal* text);
 // Empty when both sheets carry name; else the German reason they cannot.

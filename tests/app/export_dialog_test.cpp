@@ -89,7 +89,10 @@ TEST_F(ExportDialogTest, TheEditedCdTextIsWrittenWithTheSheetsAndCopies) {
   EXPECT_NE(toc.indexOf("TITLE \"Ballabend\""), -1) << toc.toStdString();
   EXPECT_NE(toc.indexOf("TITLE \"Walzer Nr. 1\""), -1);
   EXPECT_EQ(toc.count("TRACK AUDIO"), 3);
-  EXPECT_NE(ReadAll(Path("out/disc.cue")).indexOf("PERFORMER \"Kapelle Ö\""), -1);
+  // The CUE sheet's CD-TEXT in Latin-1 as the TOC file's: the bytes a CUE burner writes.
+  QFile cue(Path("out/disc.cue"));
+  ASSERT_TRUE(cue.open(QIODevice::ReadOnly));
+  EXPECT_NE(cue.readAll().indexOf("PERFORMER \"Kapelle \xD6\""), -1);
   EXPECT_EQ(QDir(Path("out/cd")).entryList(QDir::Files).size(), 2);
 }
 

@@ -141,14 +141,14 @@ TEST_F(ExportTest, CdTextReadsBackAsWrittenAndLatin1Only) {
   EXPECT_THAT(cddb.Out, HasSubstr(detail::Latin1Of("TTITLE0=Walzer in Á-Dur \\ 1") + "\n"));
   EXPECT_THAT(cddb.Out, HasSubstr(detail::Latin1Of("TTITLE1=Lódz \"Polka\" - 2 EUR") + "\n"));
 
-  // libcue's reading of the CUE sheet (UTF-8, Latin-1 characters only).
+  // libcue's reading of the CUE sheet: the bytes a CUE burner copies into the
+  // CD-TEXT packs, which the disc declares ISO-8859-1, as the TOC does.
   const disctest::Ran cue =
       RunTool({"cueprint", "-d", "%P|%T\\n", "-t", "%n|%p|%t\\n", "disc.cue"}, Path("out"));
   ASSERT_EQ(cue.Status, 0) << cue.Out;
-  EXPECT_EQ(cue.Out,
-            "Kapelle Süd|Tänze für Ölgötzen\n"
-            "1|Anna|Walzer in Á-Dur \\ 1\n"
-            "2|Bob|Lódz 'Polka' - 2 EUR\n");
+  EXPECT_EQ(cue.Out, detail::Latin1Of("Kapelle Süd|Tänze für Ölgötzen") + "\n" +
+                         detail::Latin1Of("1|Anna|Walzer in Á-Dur \\ 1") + "\n" +
+                         detail::Latin1Of("2|Bob|Lódz 'Polka' - 2 EUR") + "\n");
 }
 
 TEST_F(ExportTest, CdTextPastItsPacksIsLeftOutWithANote) {
