@@ -81,6 +81,7 @@ class Exporter {
     if (request_.MatchLoudness && !MatchLoudness()) return Cancel();
     const CdTextProposal* text = ChooseCdText();
     NameFiles();
+    CheckCopyFolder();
     WriteSheets(layout, text);
     NoteCueLimits(layout, text);
     if (!WriteCopies() || (progress_ && !progress_(1.0))) return Cancel();
@@ -282,6 +283,13 @@ class Exporter {
       }
     }
     for (const char* name : {"disc.toc", "disc.cue", "disc.m3u8"}) CheckNotAnInput(Below(name));
+  }
+
+  // Nothing is written through a link out of the folder.
+  void CheckCopyFolder() const {
+    if (std::none_of(titles_.begin(), titles_.end(), [](const Title& t) { return t.Copy; })) return;
+    if (const std::string refusal = detail::CopyFolderRefusal(folder_); !refusal.empty())
+      throw Failure{refusal};
   }
 
   // The originals are never written: no output may replace one.

@@ -47,6 +47,10 @@ std::string CueText(const DiscLayout& layout, const std::vector<SheetFile>& file
                     const CdTextProposal* text);
 // Empty when both sheets carry name; else the German reason they cannot.
 std::string SheetRefusal(std::string_view name);
+// Empty when the copies may go into folder's subfolder "cd": it is none yet,
+// a folder, or a link that stays inside folder. Else the German reason
+// they may not (a link out of folder, or to nothing).
+std::string CopyFolderRefusal(const std::string& folder);
 
 // Writes a CD-ready copy (44,100 Hz, 16 bits, stereo, plain PCM header) of
 // source to target (named shownTarget in messages), exactly CdFramesOf(format) frames long,

@@ -320,6 +320,57 @@ TEST_F(ExportTest, DiscLimits) {
   EXPECT_THAT(size.Out, HasSubstr("\n" + std::to_string(past80.Sectors - 150) + "\n"));
 }
 
+// A "cd" in the folder that is a link, as one may lie in a folder others
+// can write to or in a tree copied from elsewhere: the copies would land in
+// its target. Followed where it stays inside the folder; else refused before
+// anything is written, and nothing goes through it.
+TEST_F(ExportTest, CopyFolderThatLinksOutOfTheFolderIsRefused) {
+  const std::string good = Title("good.wav", k4s, 1);
+  const std::string rate48 = Path("48k.wav");
+  disctest::WriteSound(rate48, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2,
+                       std::vector<double>(5 * 48000 * 2));
+  std::filesystem::create_directories(Path("anderswo"));
+  std::filesystem::create_directories(Path("out/kopien"));
+  const std::string link = Path("out/cd");
+  const std::string ask = "; bitte den Verweis entfernen oder einen anderen Exportordner wählen";
+  struct Case {
+    std::string target;
+    std::string error;  // empty: followed
+  };
+  const std::string outside = "Der Ordner „" + link + "“ ist ein Verweis auf „" +
+                              std::filesystem::canonical(Path("anderswo")).string() +
+                              "“ außerhalb des Exportordners: die CD-fertigen Kopien würden dort "
+                              "landen" +
+                              ask;
+  const Case cases[] = {
+      {"../anderswo", outside},
+      {Path("anderswo/"), outside},
+      {"fehlt", "Der Ordner „" + link +
+                    "“ ist ein Verweis auf „fehlt“, der ins Leere führt (nicht "
+                    "gefunden)" +
+                    ask},
+      {"kopien", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::filesystem::remove(link);
+    std::filesystem::create_directory_symlink(c.target, link);
+    const ExportReport report = ExportDisc(Request({good, rate48}, Pause::None));
+    EXPECT_TRUE(std::filesystem::is_empty(Path("anderswo")));
+    if (!c.error.empty()) {
+      EXPECT_FALSE(report.Ok);
+      EXPECT_EQ(report.Error, c.error);
+      EXPECT_EQ(OutFiles(), (std::vector<std::string>{"cd", "kopien"}));
+      EXPECT_TRUE(std::filesystem::is_symlink(link));
+      continue;
+    }
+    ASSERT_TRUE(report.Ok) << report.Error;
+    EXPECT_EQ(report.Copies, std::vector<std::string>{Path("out/cd/02 48k.wav")});
+    EXPECT_TRUE(std::filesystem::exists(Path("out/kopien/02 48k.wav")));
+    EXPECT_EQ(RunTool({"cdrdao", "read-test", "disc.toc"}, Path("out")).Status, 0);
+  }
+}
+
 TEST_F(ExportTest, RefusesToOverwriteATitle) {
   const std::string inside = Title("out/disc.m3u8", k4s, 1);  // a WAV file by any other name
   const ExportReport report = ExportDisc(Request({inside}, Pause::None));
