@@ -5,10 +5,22 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
+#include <QTimer>
 
 #include "platform/qt/QtMessageBox.h"
 
 namespace sonelka {
+
+namespace {
+
+// A layout quicker than this is made on the next turn of the event loop
+// after a change; a slower one (a list of many thousand titles) waits so
+// that laying out takes at most one part in kLayoutShare of the window's
+// time, however fast the headers come back.
+constexpr auto kQuickLayout = std::chrono::milliseconds(8);
+constexpr int kLayoutShare = 5;
+
+}  // namespace
 
 PlaylistInfo::PlaylistInfo(QListWidget* playlist, QLabel* totalLabel, QObject* parent)
     : QObject(parent), playlist_(playlist), totalLabel_(totalLabel), reader_(ReadTitleInfo) {
@@ -73,7 +85,9 @@ QString PlaylistInfo::ToolTipOf(const QListWidgetItem* entry) {
 }
 
 bool PlaylistInfo::IsMarked(const QListWidgetItem* entry) {
-  Update();
+  // Painted from the last layout while a slow one waits: painting must not
+  // make it at once. The layout repaints the list when it comes.
+  if (!layoutLater_) Update();
   const Entry* found = Find(entry);
   return found && sonelka::IsMarked(found->Info, TrackOf(*found));
 }
@@ -116,23 +130,28 @@ void PlaylistInfo::Learnt(std::uint64_t id, const TitleInfo& info) {
   const auto found = entries_.find(id);
   if (found == entries_.end()) return;  // deleted while it was read
   found->second.Info = info;
-  ++headersLearnt_;
   Changed();
+  emit HeaderKnown(id, found->second.Item);
 }
 
 // Adding 10,000 titles one by one would otherwise lay the disc out 10,000
-// times: one layout per turn of the event loop, after all that turn brought.
+// times: one layout per turn of the event loop, after all that turn brought,
+// or fewer for a list whose layout takes long.
 void PlaylistInfo::Changed() {
   dirty_ = true;
   if (scheduled_) return;
   scheduled_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        scheduled_ = false;
-        platform::qt::RunHandler([this] { Update(); });
-      },
-      Qt::QueuedConnection);
+  const auto layOut = [this] {
+    scheduled_ = false;
+    layoutLater_ = false;
+    platform::qt::RunHandler([this] { Update(); });
+  };
+  if (layoutTook_ < kQuickLayout) {
+    QMetaObject::invokeMethod(this, layOut, Qt::QueuedConnection);
+    return;
+  }
+  layoutLater_ = true;
+  QTimer::singleShot(layoutTook_ * (kLayoutShare - 1), this, layOut);
 }
 
 void PlaylistInfo::Update() {
@@ -140,6 +159,7 @@ void PlaylistInfo::Update() {
 }
 
 void PlaylistInfo::LayOutNow() {
+  const auto start = std::chrono::steady_clock::now();
   dirty_ = false;
   // The titles and the layout keep their storage from one layout to the
   // next: a long list is laid out anew after every edit.
@@ -164,6 +184,8 @@ void PlaylistInfo::LayOutNow() {
   total_ = std::move(total);
   ShowTotal();
   playlist_->viewport()->update();
+  layoutTook_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
   emit LaidOut();
 }
 

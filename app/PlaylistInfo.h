@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QThreadPool>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -60,8 +61,6 @@ class PlaylistInfo : public QObject {
   // Reads started whose result has not been handed to the main thread yet.
   // Any thread.
   int ReadsInFlight() const { return readsInFlight_.load(); }
-  // How many headers have come back from the reader so far; main thread.
-  std::uint64_t HeadersLearnt() const { return headersLearnt_; }
   // The pool the headers are read on, for other work on the entries' files
   // (their levels); it is cleared and waited for when this object goes.
   QThreadPool& Pool() { return pool_; }
@@ -69,6 +68,8 @@ class PlaylistInfo : public QObject {
  signals:
   // The layout was made anew.
   void LaidOut();
+  // An entry's header has come back from the reader (InfoOf tells it).
+  void HeaderKnown(std::uint64_t id, QListWidgetItem* entry);
 
  private:
   struct Entry {
@@ -92,14 +93,15 @@ class PlaylistInfo : public QObject {
   std::unordered_map<std::uint64_t, Entry> entries_;  // main thread
   std::uint64_t nextId_ = 1;                          // main thread
   std::vector<disc::DiscTitle> titles_;               // main thread; of the last layout
-  std::uint64_t headersLearnt_ = 0;                   // main thread
   disc::Pause pause_ = disc::Pause::TwoSeconds;       // main thread
   disc::DiscLayout layout_;                           // main thread; as of the last layout
   CdTotal total_;                                     // main thread; as of the last layout
-  bool dirty_ = false;         // main thread; something changed since the last layout
-  bool scheduled_ = false;     // main thread; a layout is posted to the event loop
-  bool shownTooLong_ = false;  // main thread; the label is marked
-  Reader reader_;              // main thread; copied into each read
+  bool dirty_ = false;        // main thread; something changed since the last layout
+  bool scheduled_ = false;    // main thread; a layout is posted to the event loop
+  bool layoutLater_ = false;  // main thread; ... on a timer, as the last one was slow
+  std::chrono::milliseconds layoutTook_{0};  // main thread; by the last layout
+  bool shownTooLong_ = false;                // main thread; the label is marked
+  Reader reader_;                            // main thread; copied into each read
   std::atomic<int> readsInFlight_{0};
   // Last member: destroyed first, so its destructor's wait ends every read
   // before anything a read touches goes.

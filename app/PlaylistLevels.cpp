@@ -71,7 +71,8 @@ PlaylistLevels::PlaylistLevels(QListWidget* playlist, QLabel* totalLabel, Playli
       }),
       flights_(std::make_shared<Flights>()) {
   QAbstractItemModel* model = playlist_->model();
-  connect(&info_, &PlaylistInfo::LaidOut, this, [this] { LaidOut(); });
+  connect(&info_, &PlaylistInfo::HeaderKnown, this,
+          [this](std::uint64_t id, QListWidgetItem* item) { HeaderKnown(id, item); });
   connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
           [this](const QModelIndex&, int first, int last) { EntriesGoing(first, last); });
   connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
@@ -93,20 +94,13 @@ int PlaylistLevels::InFlight() const {
   return flights_->Count;
 }
 
-// Every layout follows a header read; an entry is measured once its header
-// is known, refused ones too, so that their tooltip says why not. A layout
-// without a new header (a move, a removal) starts nothing: no scan of the list.
-void PlaylistLevels::LaidOut() {
-  if (info_.HeadersLearnt() == headersSeen_) return;
-  headersSeen_ = info_.HeadersLearnt();
-  for (int row = 0; row < playlist_->count(); ++row) {
-    QListWidgetItem* item = playlist_->item(row);
-    const std::uint64_t id = item->data(PlaylistInfo::TitleIdRole).toULongLong();
-    Entry& entry = entries_.try_emplace(id, item).first->second;
-    if (entry.Started || info_.InfoOf(item).State == TitleInfo::Reading::Pending) continue;
-    entry.Started = true;
-    waiting_.push_back(id);
-  }
+// An entry is measured once its header is known, refused ones too, so that
+// their tooltip says why not.
+void PlaylistLevels::HeaderKnown(std::uint64_t id, QListWidgetItem* item) {
+  Entry& entry = entries_.try_emplace(id, item).first->second;
+  if (entry.Started) return;
+  entry.Started = true;
+  waiting_.push_back(id);
   Pump();
 }
 
@@ -131,6 +125,7 @@ void PlaylistLevels::Forget(std::uint64_t id) {
   if (found == entries_.end()) return;
   found->second.Cancel->store(true);
   entries_.erase(found);
+  tally_.Remove(id);
 }
 
 void PlaylistLevels::Start(std::uint64_t id, Entry& entry) {
@@ -170,9 +165,8 @@ void PlaylistLevels::Learnt(std::uint64_t id, const levels::TTitleLevels& result
   if (result.State == levels::TLevelsState::Cancelled) return;
   const auto found = entries_.find(id);
   if (found == entries_.end()) return;  // deleted meanwhile
-  found->second.Levels = result;
   found->second.LevelsLine = FromUtf8(levels::LevelsText(result));
-  found->second.Done = true;
+  tally_.Add(id, result);
   Changed();
 }
 
@@ -189,18 +183,14 @@ void PlaylistLevels::Changed() {
       Qt::QueuedConnection);
 }
 
+// Only the entries whose mark may have changed: a measurement more in a long
+// list touches a few entries, not all.
 void PlaylistLevels::Renew() {
-  std::vector<levels::TTitleLevels> titles;
-  titles.reserve(entries_.size());
-  for (const auto& [id, entry] : entries_) {
-    if (entry.Done) titles.push_back(entry.Levels);
-  }
-  disc_ = levels::MeasureDisc(titles);
-  for (auto& [id, entry] : entries_) {
-    if (!entry.Done) continue;
-    const levels::TLevelMark mark = levels::MarkOf(entry.Levels, disc_);
-    // Most marks stay as they were when one title more is measured: a long
-    // list is renewed without touching its items.
+  for (const std::uint64_t id : tally_.TakeRemarks()) {
+    const auto found = entries_.find(id);
+    if (found == entries_.end()) continue;
+    Entry& entry = found->second;
+    const levels::TLevelMark mark = tally_.MarkOf(id);
     std::string why = levels::MarkText(mark);
     if (entry.Shown && mark.Reasons == entry.ShownReasons && why == entry.ShownWhy) continue;
     QString text = entry.LevelsLine;
@@ -216,8 +206,9 @@ void PlaylistLevels::Renew() {
 
 QString PlaylistLevels::TotalToolTip() const {
   const QString own = totalLabel_->toolTip();
-  if (disc_.Measured + disc_.Unmeasurable == 0) return own;
-  const QString levels = FromUtf8(levels::DiscLevelsText(disc_));
+  const levels::TDiscLevels& disc = Disc();
+  if (disc.Measured + disc.Unmeasurable == 0) return own;
+  const QString levels = FromUtf8(levels::DiscLevelsText(disc));
   return own.isEmpty() ? levels : own + '\n' + levels;
 }
 

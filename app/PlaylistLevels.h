@@ -18,6 +18,7 @@
 
 #include "levels/Disc.h"
 #include "levels/Levels.h"
+#include "levels/ListTally.h"
 
 class QLabel;
 class QListWidget;
@@ -52,8 +53,9 @@ class PlaylistLevels : public QObject {
   // What measures later entries (tests hold it up or change the file).
   void SetMeasurer(Measurer measurer);
 
-  // The list's levels as of the last measurement that came back.
-  const levels::TDiscLevels& Disc() const { return disc_; }
+  // The list's levels as of the last measurement that came back. The first
+  // call after a measurement makes a pass over the list.
+  const levels::TDiscLevels& Disc() const { return tally_.Disc(); }
   // The total label's tooltip with the list's levels; the label's own
   // tooltip alone while nothing is measured.
   QString TotalToolTip() const;
@@ -71,9 +73,7 @@ class PlaylistLevels : public QObject {
     explicit Entry(QListWidgetItem* item) : Item(item) {}
     QListWidgetItem* Item;
     bool Started = false;
-    bool Done = false;
-    levels::TTitleLevels Levels;
-    QString LevelsLine;  // of Levels, made once
+    QString LevelsLine;  // of the measurement, made once
     // What the item shows since the last renewal that changed it.
     bool Shown = false;
     unsigned ShownReasons = 0;
@@ -82,7 +82,7 @@ class PlaylistLevels : public QObject {
   };
   struct Flights;
 
-  void LaidOut();
+  void HeaderKnown(std::uint64_t id, QListWidgetItem* item);
   void EntriesGoing(int first, int last);
   void Forget(std::uint64_t id);
   void Pump();
@@ -97,12 +97,13 @@ class PlaylistLevels : public QObject {
   PlaylistInfo& info_;
   Measurer measurer_;                                 // main thread; copied into each task
   std::unordered_map<std::uint64_t, Entry> entries_;  // main thread; by TitleIdRole
-  std::deque<std::uint64_t> waiting_;                 // main thread; ids, in the list's order
+  std::deque<std::uint64_t> waiting_;                 // main thread; ids, as their headers came
   int running_ = 0;                                   // main thread; tasks given to the pool
-  std::uint64_t headersSeen_ = 0;                     // main thread; of info_.HeadersLearnt()
-  levels::TDiscLevels disc_;                          // main thread
-  bool scheduled_ = false;                            // main thread; a renewal is posted
-  std::shared_ptr<Flights> flights_;                  // shared with the tasks
+  // Main thread; the measured entries. Mutable: it works out the list's
+  // loudness when it is asked for.
+  mutable levels::TListTally tally_;
+  bool scheduled_ = false;            // main thread; a renewal is posted
+  std::shared_ptr<Flights> flights_;  // shared with the tasks
 };
 
 // The entry's levels mark as a bar at the row's right edge, in the margin
