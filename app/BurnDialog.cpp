@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/CdrdaoRun.h"
+#include "app/PathText.h"
 #include "burn/CdrdaoOutput.h"
 #include "platform/MessageHook.h"
 #include "platform/qt/QtMessageBox.h"
@@ -26,8 +26,7 @@ namespace {
 
 QStringList Arguments(const burn::Command& command) {
   QStringList arguments;
-  for (const std::string& argument : command.Arguments)
-    arguments << QFile::decodeName(argument.c_str());
+  for (const std::string& argument : command.Arguments) arguments << PathText(argument);
   return arguments;
 }
 
@@ -36,8 +35,6 @@ template <typename Body>
 void Guard(Body&& body) {
   platform::qt::RunHandler(std::forward<Body>(body));
 }
-
-QString Encoded(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
 QString MissingText() {
   return "Zum Brennen wird cdrdao gebraucht (Debian-Paket „cdrdao“) oder eines der Programme "
@@ -167,7 +164,7 @@ void BurnDialog::Scanned() {
   const std::vector<burn::Drive> drives = burn::ParseDrives(scan_.readAll().toStdString());
   Drives->clear();
   for (const burn::Drive& drive : drives)
-    Drives->addItem(QString::fromStdString(burn::DriveLabel(drive)), Encoded(drive.Device));
+    Drives->addItem(QString::fromStdString(burn::DriveLabel(drive)), PathText(drive.Device));
   Status->setText(drives.empty() ? "cdrdao findet keinen Brenner. Das Gerät kann oben "
                                    "eingetragen werden, etwa /dev/sr0."
                                  : "Bereit. „Simulieren“ prüft alles, ohne zu brennen.");
@@ -206,7 +203,7 @@ void BurnDialog::Export(std::function<void(disc::ExportReport, std::vector<std::
   disc::ExportRequest request;
   request.Paths = list_.Paths;
   request.pause = list_.Pause;
-  request.Folder = QFile::encodeName(folder_->path()).toStdString();
+  request.Folder = PathBytes(folder_->path());
   request.WithCdText = CdText->isChecked();
   request.Frames = list_.Frames;
   progress_.Restart();
@@ -271,7 +268,7 @@ void BurnDialog::Exported(const disc::ExportReport& report) {
                              : Drives->currentText().trimmed();
   burn::Command command;
   try {
-    command = burn::CdrdaoCommand(mode_, QFile::encodeName(chosen).toStdString(), report.TocPath);
+    command = burn::CdrdaoCommand(mode_, PathBytes(chosen), report.TocPath);
   } catch (const std::exception& e) {
     RunEnded(false, false, QString::fromLocal8Bit(e.what()), {});
     return;

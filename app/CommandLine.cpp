@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -9,13 +10,16 @@ namespace sonelka {
 namespace {
 
 std::string HelpText() {
-  return "Aufruf: sonelka [--help | --version] [DATEI...]\n"
+  return "Aufruf: sonelka [--help | --version] [--] [DATEI...]\n"
          "Spielt die WAV-Titel einer Audio-CD vor dem Brennen ab.\n"
          "\n"
          "  DATEI      WAV-Dateien und Abspiellisten (.m3u8, .m3u), die beim Start\n"
          "             der Reihe nach in die Abspielliste kommen\n"
          "  --help     diese Hilfe zeigen und beenden\n"
          "  --version  die Version zeigen und beenden\n"
+         "  --         beendet die Optionen: was folgt, sind Dateien, auch wenn ihr\n"
+         "             Name mit - beginnt (sonelka -- -b.wav)\n"
+         "Dazu gelten die Optionen von Qt (etwa -style STIL, -platform NAME).\n"
          "\n"
          "Den zuletzt gezeigten Ordner merkt sich Sonelka in QEL_PLAY.INI: neben dem\n"
          "Programm, wenn dessen Ordner beschreibbar ist, sonst in\n"
@@ -39,6 +43,33 @@ std::optional<int> AnswerInfoOptions(int argc, const char* const* argv, std::FIL
     if (arg == "--version") return Print(VersionText(), out);
   }
   return std::nullopt;
+}
+
+int OptionsEnd(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--") return i;
+  return std::max(argc, 0);
+}
+
+ProgramArguments ReadArguments(const std::vector<std::string>& beforeEnd,
+                               const std::vector<std::string>& afterEnd) {
+  ProgramArguments arguments;
+  for (const std::string& argument : beforeEnd) {
+    if (argument.size() < 2 || argument[0] != '-') {
+      arguments.Files.push_back(argument);
+    } else if (arguments.Unknown.empty()) {
+      arguments.Unknown = argument;
+    }
+  }
+  arguments.Files.insert(arguments.Files.end(), afterEnd.begin(), afterEnd.end());
+  return arguments;
+}
+
+int RefuseOption(const std::string& option, std::FILE* err) {
+  Print("sonelka: unbekannte Option „" + option +
+            "“\n„sonelka --help“ liefert weitere Informationen.\n",
+        err);
+  return 2;
 }
 
 }  // namespace sonelka

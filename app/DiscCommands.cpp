@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMenu>
@@ -10,6 +9,7 @@
 
 #include "app/BurnDialog.h"
 #include "app/ExportDialog.h"
+#include "app/PathText.h"
 #include "app/PlaylistInfo.h"
 #include "app/QelMMP2.h"
 #include "platform/MessageHook.h"
@@ -52,7 +52,7 @@ DiscList DiscCommands::List() const {
   const QListWidget* playlist = form_->ListBox1;
   for (int row = 0; row < playlist->count(); ++row) {
     const QListWidgetItem* item = playlist->item(row);
-    list.Paths.push_back(QFile::encodeName(item->text()).toStdString());
+    list.Paths.push_back(PathBytes(item->text()));
     infos.push_back(form_->Playlist().InfoOf(item));
   }
   list.Pause = form_->Playlist().Pause();
@@ -68,7 +68,7 @@ bool DiscCommands::SayIfEmpty() const {
 
 void DiscCommands::ExportDialog() {
   if (SayIfEmpty()) return;
-  const QString start = lastFolder_.isEmpty() ? QFile::decodeName(StartDir.c_str()) : lastFolder_;
+  const QString start = lastFolder_.isEmpty() ? PathText(StartDir) : lastFolder_;
   const QString folder =
       QFileDialog::getExistingDirectory(form_, "Für das Brennen exportieren", start);
   if (folder.isEmpty()) return;

@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/CdTextTable.h"
+#include "app/PathText.h"
 #include "platform/MessageHook.h"
 #include "platform/qt/QtMessageBox.h"
 
@@ -25,8 +25,7 @@ constexpr double kMedianTarget = -41.0;
 
 QStringList FileNames(const std::vector<std::string>& paths) {
   QStringList names;
-  for (const std::string& path : paths)
-    names << QFileInfo(QFile::decodeName(path.c_str())).fileName();
+  for (const std::string& path : paths) names << QFileInfo(PathText(path)).fileName();
   return names;
 }
 
@@ -38,8 +37,8 @@ const char* const kCdrdaoHint =
 
 std::string ExportDialog::ReportText(const disc::ExportReport& report, const QString& folder) {
   if (!report.Ok) return report.Error;
-  std::string text = "Die CD ist exportiert nach " + QFile::encodeName(folder).toStdString() +
-                     ":\ndisc.toc, disc.cue und disc.m3u8";
+  std::string text =
+      "Die CD ist exportiert nach " + PathBytes(folder) + ":\ndisc.toc, disc.cue und disc.m3u8";
   if (!report.Copies.empty()) {
     text += ", " + std::to_string(report.Copies.size()) +
             (report.Copies.size() == 1 ? " CD-fertige Kopie" : " CD-fertige Kopien") +
@@ -157,7 +156,7 @@ void ExportDialog::Start() {
   disc::ExportRequest request;
   request.Paths = list_.Paths;
   request.pause = list_.Pause;
-  request.Folder = QFile::encodeName(folder_).toStdString();
+  request.Folder = PathBytes(folder_);
   request.WithCdText = CdText->isChecked();
   request.CdText = Table->Text();
   request.Frames = list_.Frames;

@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
+
+#include "app/PathText.h"
 
 namespace sonelka {
 
@@ -38,11 +39,11 @@ bool NameBefore(const QString& a, const QString& b) {
 template <typename Keep>
 QStringList ListEntries(const QString& folder, Keep keep) {
   QStringList names;
-  DIR* dir = opendir(QFile::encodeName(folder).constData());
+  DIR* dir = opendir(PathBytes(folder).c_str());
   if (!dir) return names;
   while (const dirent* entry = readdir(dir)) {
     if (entry->d_name[0] == '.') continue;
-    if (keep(dirfd(dir), *entry)) names.append(QFile::decodeName(entry->d_name));
+    if (keep(dirfd(dir), *entry)) names.append(PathText(entry->d_name));
   }
   closedir(dir);
   std::sort(names.begin(), names.end(), NameBefore);
@@ -52,11 +53,11 @@ QStringList ListEntries(const QString& folder, Keep keep) {
 }  // namespace
 
 QStringList ListMatchingFiles(const QString& folder, const QString& mask) {
-  const QByteArray pattern = QFile::encodeName(mask);
+  const std::string pattern = PathBytes(mask);
   return ListEntries(folder, [&](int dirFd, const dirent& entry) {
     // The cheap name test first: most entries of a big folder fail it or pass
     // it without a stat.
-    return fnmatch(pattern.constData(), entry.d_name, FNM_CASEFOLD) == 0 &&
+    return fnmatch(pattern.c_str(), entry.d_name, FNM_CASEFOLD) == 0 &&
            EntryKind(dirFd, entry) == S_IFREG;
   });
 }
@@ -67,10 +68,10 @@ QStringList ListSubfolders(const QString& folder) {
 }
 
 bool CanEnterFolder(const QString& folder) {
-  const QByteArray path = QFile::encodeName(folder);
+  const std::string path = PathBytes(folder);
   struct stat info;
-  return stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-         access(path.constData(), R_OK | X_OK) == 0;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         access(path.c_str(), R_OK | X_OK) == 0;
 }
 
 QString CleanFolderPath(const QString& path) {

@@ -1,15 +1,19 @@
 #include "app/PlaylistCommands.h"
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <climits>
+#include <cstring>
 
 #include "app/DiscCommands.h"
+#include "app/PathText.h"
 #include "app/PlaylistInfo.h"
 #include "app/QelMMP2.h"
 #include "disc/FileCheck.h"
@@ -28,8 +32,17 @@ constexpr int kAddedPerTurn = 500;
 // Files checked between two looks at whether to stop.
 constexpr std::size_t kCheckedPerStep = 256;
 
-std::string Encoded(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString Decoded(const std::string& path) { return QFile::decodeName(path.c_str()); }
+std::string Encoded(const QString& path) { return PathBytes(path); }
+QString Decoded(const std::string& path) { return PathText(path); }
+
+// The current folder as the file system names it: QDir::current() would
+// lose a byte of a name that is not UTF-8.
+QString CurrentFolder() {
+  std::string folder(PATH_MAX, '\0');
+  if (::getcwd(folder.data(), folder.size()) == nullptr) return QDir::currentPath();
+  folder.resize(std::strlen(folder.c_str()));
+  return Decoded(folder);
+}
 
 const char* PauseValue(disc::Pause pause) { return pause == disc::Pause::None ? "0" : "2"; }
 
@@ -45,20 +58,6 @@ disc::Pause StoredPause() {
 bool IsPlaylistFile(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   return suffix == "m3u8" || suffix == "m3u";
-}
-
-QStringList FileArguments(const QStringList& arguments) {
-  QStringList files;
-  bool options = true;
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
-    if (options && argument == "--") {
-      options = false;
-    } else if (!options || !argument.startsWith('-')) {
-      files << argument;
-    }
-  }
-  return files;
 }
 
 PlaylistCommands::PlaylistCommands(TForm1* form) : form_(form) {
@@ -136,7 +135,7 @@ void PlaylistCommands::MoveSelected(int step) {
 }
 
 QString PlaylistCommands::DialogFolder() const {
-  return lastListFolder_.isEmpty() ? QFile::decodeName(StartDir.c_str()) : lastListFolder_;
+  return lastListFolder_.isEmpty() ? Decoded(StartDir) : lastListFolder_;
 }
 
 void PlaylistCommands::OpenDialog() {
@@ -182,8 +181,8 @@ void PlaylistCommands::AddPaths(const QStringList& paths) {
   if (paths.isEmpty()) return;
   std::vector<std::string> files;
   files.reserve(static_cast<std::size_t>(paths.size()));
-  for (const QString& path : paths)
-    files.push_back(Encoded(QDir::current().absoluteFilePath(path)));
+  const QDir current(CurrentFolder());
+  for (const QString& path : paths) files.push_back(Encoded(current.absoluteFilePath(path)));
   ++pending_;
   pool_.start([this, files = std::move(files)] {
     // Nothing may leave a pool thread. The destructor waits for this task,

@@ -85,8 +85,4 @@ class PlaylistCommands : public QObject {
 // A playlist file by its name: ".m3u8" or ".m3u", in any case.
 bool IsPlaylistFile(const QString& path);
 
-// The files among the program's arguments (the first is the program), in
-// order: every argument after "--", and before it each that is no option.
-QStringList FileArguments(const QStringList& arguments);
-
 }  // namespace sonelka

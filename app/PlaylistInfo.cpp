@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QTimer>
 
+#include "app/PathText.h"
 #include "platform/qt/QtMessageBox.h"
 
 namespace sonelka {
@@ -111,7 +112,7 @@ void PlaylistInfo::EntriesGoing(int first, int last) {
 
 void PlaylistInfo::StartRead(std::uint64_t id, const QString& path) {
   ++readsInFlight_;
-  pool_.start([this, id, reader = reader_, file = QFile::encodeName(path).toStdString()] {
+  pool_.start([this, id, reader = reader_, file = PathBytes(path)] {
     // Nothing may leave a pool thread; a result that cannot be delivered is
     // lost, and the entry stays unread.
     try {

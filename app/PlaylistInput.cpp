@@ -1,10 +1,11 @@
 #include "app/PlaylistInput.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include "app/FileListBox.h"
+#include "app/PathText.h"
 #include "app/PlaylistCommands.h"
 #include "app/QelMMP2.h"
 #include "platform/qt/QtMessageBox.h"
@@ -30,16 +32,30 @@ QRegularExpression MaskPattern(const QString& mask) {
   return QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive);
 }
 
+// The path a file URL names. A file manager sends a name that is not UTF-8
+// percent-encoded byte for byte, and QUrl keeps it so; toLocalFile() would
+// put U+FFFD in place of such a byte.
+QString LocalPath(const QUrl& url) {
+  if (!url.host().isEmpty()) return url.toLocalFile();  // "//host/…"
+  return PathText(
+      QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+}
+
+bool IsRegularFile(const QString& path) {
+  struct stat info {};
+  return ::stat(PathBytes(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // The path of a dropped title (or playlist file, when asked), or "" for
 // anything else.
 QString TitlePath(const QUrl& url, const QRegularExpression& mask, bool lists = false) {
   if (!url.isLocalFile()) return {};
-  const QFileInfo file(url.toLocalFile());
-  const bool wanted =
-      mask.match(file.fileName()).hasMatch() || (lists && IsPlaylistFile(file.fileName()));
-  if (!wanted || !file.isFile()) return {};
   // The form the file list gives: no "." or "..", no doubled "/".
-  return QDir::cleanPath(file.absoluteFilePath());
+  const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(LocalPath(url)));
+  const QString name = ReadablePath(path.mid(path.lastIndexOf('/') + 1));
+  const bool wanted = mask.match(name).hasMatch() || (lists && IsPlaylistFile(name));
+  if (!wanted || !IsRegularFile(path)) return {};
+  return path;
 }
 
 bool HasTitle(const QList<QUrl>& urls, const QString& mask) {

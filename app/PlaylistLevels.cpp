@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/PathText.h"
 #include "app/PlaylistInfo.h"
 #include "app/TitleInfo.h"
 #include "levels/Texts.h"
@@ -133,7 +134,7 @@ void PlaylistLevels::Start(std::uint64_t id, Entry& entry) {
   auto token = std::make_shared<Flights::Token>(flights_);
   QThreadPool* pool = &info_.Pool();
   pool->start([this, id, token, pool, cancel = entry.Cancel, measurer = measurer_,
-               file = QFile::encodeName(entry.Item->text()).toStdString()] {
+               file = PathBytes(entry.Item->text())] {
     // A measurement takes seconds: it gives its thread back to the pool
     // while it runs, so that the header reads of new entries never wait
     // for it.

@@ -1,9 +1,12 @@
 #include "app/Program.h"
 
 #include <QApplication>
+#include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/Glyphs.h"
+#include "app/PathText.h"
 #include "app/PlaylistCommands.h"
 #include "app/QelMMP2.h"
 #include "app/QuitSignals.h"
@@ -25,12 +28,25 @@ void CloseAsTheUserWould() {
   }
 }
 
+// argv[from] to argv[to - 1], as they are.
+std::vector<std::string> Arguments(char** argv, int from, int to) {
+  std::vector<std::string> arguments;
+  for (int i = from; i < to; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
   // Answered before Qt starts, so that they need no display.
   if (const auto answered = sonelka::AnswerInfoOptions(argc, argv, stdout)) return *answered;
-  QApplication application(argc, argv);
+  // Qt is shown only the arguments before "--".
+  int qtArgc = OptionsEnd(argc, argv);
+  const std::vector<std::string> afterEnd = Arguments(argv, qtArgc + 1, argc);
+  QApplication application(qtArgc, argv);
+  // Qt has taken out the options it knows; the rest is the program's.
+  const ProgramArguments arguments = ReadArguments(Arguments(argv, 1, qtArgc), afterEnd);
+  if (!arguments.Unknown.empty()) return RefuseOption(arguments.Unknown, stderr);
   QApplication::setApplicationName(QString::fromStdString(platform::ApplicationTitle()));
   QApplication::setWindowIcon(glyphs::ProgramIcon());
   // Closing the main window ends the run, whatever else is open.
@@ -47,7 +63,9 @@ int RunProgram(int argc, char** argv) {
     QObject::connect(&form, &TForm1::Closed, &application, &QApplication::quit);
     form.ShowAndActivate();
     // Files given to the program ("Open with" in a file manager), in order.
-    form.Commands().AddPaths(sonelka::FileArguments(QApplication::arguments()));
+    QStringList files;
+    for (const std::string& file : arguments.Files) files << PathText(file);
+    form.Commands().AddPaths(files);
     QApplication::exec();
     Form1 = nullptr;
   });

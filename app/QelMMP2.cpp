@@ -1,13 +1,13 @@
 #include "app/QelMMP2.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QPushButton>
 #include <QScrollBar>
 #include <utility>
 
 #include "app/DirectoryListBox.h"
 #include "app/DriveComboBox.h"
+#include "app/PathText.h"
 #include "app/PlaylistCommands.h"
 #include "app/PlaylistDelegate.h"
 #include "app/PlaylistInfo.h"
@@ -34,8 +34,8 @@ namespace {
 
 const char* const kPathKey = "Pfad";
 
-QString ToQString(const std::string& path) { return QFile::decodeName(path.c_str()); }
-std::string ToStdString(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString ToQString(const std::string& path) { return sonelka::PathText(path); }
+std::string ToStdString(const QString& path) { return sonelka::PathBytes(path); }
 
 }  // namespace
 

@@ -5,13 +5,13 @@
 // after Stop. Main thread only.
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <utility>
 
+#include "app/PathText.h"
 #include "app/PlaylistInfo.h"
 #include "app/QelMMP2.h"
 #include "app/TransitionClip.h"
@@ -49,11 +49,9 @@ void TForm1::PreviewTransition(int row) {
     platform::ShowMessage("Übergang anhören: " + folder->errorString().toStdString());
     return;
   }
-  const std::string clip = QFile::encodeName(folder->filePath("Übergang.wav")).toStdString();
+  const std::string clip = sonelka::PathBytes(folder->filePath("Übergang.wav"));
   const int pauseSeconds = Playlist().Pause() == disc::Pause::None ? 0 : 2;
-  const auto path = [this](int entry) {
-    return QFile::encodeName(ListBox1->item(entry)->text()).toStdString();
-  };
+  const auto path = [this](int entry) { return sonelka::PathBytes(ListBox1->item(entry)->text()); };
   const std::string failure =
       sonelka::WriteTransition(path(row - 1), path(row), pauseSeconds, clip);
   if (!failure.empty()) {

@@ -2,10 +2,10 @@
 // the stream buffer's notifications, which refill it and move the playlist
 // on. Main thread only: BufferNotify comes in through the notification
 // thread's synchronized step.
-#include <QFile>
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "app/PathText.h"
 #include "app/QelMMP2.h"
 #include "dsound/DSound.h"
 #include "platform/Exception.h"
@@ -27,9 +27,7 @@ bool StoppedByTheDevice(const TDSoundStreamBuffer& buffer) {
          (status & DSBSTATUS_PLAYING) == 0;
 }
 
-std::string EntryPath(const QListWidgetItem* entry) {
-  return QFile::encodeName(entry->text()).toStdString();
-}
+std::string EntryPath(const QListWidgetItem* entry) { return sonelka::PathBytes(entry->text()); }
 
 // What a failure raised by the engine says; any exception, not only ours.
 std::string CurrentExceptionText() {

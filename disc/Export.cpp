@@ -268,18 +268,22 @@ class Exporter {
   void NameFiles() {
     for (std::size_t i = 0; i < titles_.size(); ++i) {
       Title& title = titles_[i];
+      const bool named = !title.Copy && !detail::SheetsCarry(SheetName(title.Path));
+      // A copy's name is one the sheets carry; the original stays as it is.
+      if (named) title.Copy = true;
       if (title.Copy) {
-        std::string stem = detail::WithoutTrackNumber(fs::path(title.Path).stem().string());
-        for (char& c : stem)
-          if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+        const std::string stem =
+            detail::SheetSafe(detail::WithoutTrackNumber(fs::path(title.Path).stem().string()));
         const std::string number = (i < 9 ? "0" : "") + std::to_string(i + 1);
         title.CopyPath = Below("cd/" + number + " " + stem + ".wav");
         CheckNotAnInput(title.CopyPath);
       }
       title.SheetName = SheetName(title.Copy ? title.CopyPath : title.Path);
-      if (const std::string refusal = detail::SheetRefusal(title.SheetName); !refusal.empty()) {
-        throw Failure{"Titel " + Quoted(title.Path) + " kann nicht exportiert werden: " + refusal +
-                      "; bitte die Datei umbenennen"};
+      if (named) {
+        report_.Notes.push_back("Titel " + Quoted(title.Path) + " wird als Kopie „" +
+                                title.SheetName +
+                                "“ gebrannt: disc.toc und disc.cue können seinen Namen nicht "
+                                "tragen");
       }
     }
     for (const char* name : {"disc.toc", "disc.cue", "disc.m3u8"}) CheckNotAnInput(Below(name));

@@ -1,5 +1,7 @@
 // The sheets a burner reads: cdrdao's TOC file and a CUE sheet, from the
 // disc's layout.
+#include <algorithm>
+
 #include "disc/Texts.h"
 #include "disc/detail/Export.h"
 
@@ -101,14 +103,38 @@ std::string CueText(const DiscLayout& layout, const std::vector<SheetFile>& file
   return out;
 }
 
-std::string SheetRefusal(std::string_view name) {
-  for (const char c : name) {
-    if (c == '"') return "ein CUE-Sheet kann kein Anführungszeichen (\") im Dateinamen tragen";
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-      return "ein Dateiname mit Steuerzeichen (etwa einem Zeilenumbruch) lässt sich nicht in die "
-             "Listen schreiben";
+namespace {
+
+bool IsUnsafeAscii(char c) { return c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// The bytes of the UTF-8 character that starts at name[i]; 0 where none does.
+std::size_t CharacterAt(std::string_view name, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(name[i]);
+  if (lead < 0x80) return 1;
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  return i + length <= name.size() && IsUtf8(name.substr(i, length)) ? length : 0;
+}
+
+}  // namespace
+
+bool SheetsCarry(std::string_view name) {
+  return IsUtf8(name) && std::none_of(name.begin(), name.end(), IsUnsafeAscii);
+}
+
+std::string SheetSafe(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t length = CharacterAt(name, i);
+    if (length > 1) {
+      out += name.substr(i, length);
+      i += length;
+      continue;
+    }
+    out += length == 0 || IsUnsafeAscii(name[i]) || name[i] == '\\' ? '_' : name[i];
+    ++i;
   }
-  return {};
+  return out;
 }
 
 }  // namespace disc::detail

@@ -45,8 +45,12 @@ std::string TocText(const DiscLayout& layout, const std::vector<SheetFile>& file
 // in TocText, written in Latin-1 bytes (file names as they are).
 std::string CueText(const DiscLayout& layout, const std::vector<SheetFile>& files,
                     const CdTextProposal* text);
-// Empty when both sheets carry name; else the German reason they cannot.
-std::string SheetRefusal(std::string_view name);
+// Whether both sheets carry a file's name as the file system has it: UTF-8
+// (a burner that reads the names as text, K3b among them, finds no other
+// file), without a quote (a CUE sheet cannot hold one) or a control character.
+bool SheetsCarry(std::string_view name);
+// The name with each byte the sheets cannot carry, and a backslash, as "_".
+std::string SheetSafe(std::string_view name);
 // Empty when the copies may go into folder's subfolder "cd": it is none yet,
 // a folder, or a link that stays inside folder. Else the German reason
 // they may not (a link out of folder, or to nothing).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -52,6 +53,45 @@ TEST(CommandLine, HelpAndVersionAnswerAndEverythingElseIsLeftToTheProgram) {
     EXPECT_EQ(answer.code, c.code);
     EXPECT_EQ(answer.out, c.out);
   }
+}
+
+// What is left after Qt has taken its own options (the real program's run
+// shows that Qt does): files in order, bytes as given, and the first
+// unknown option.
+TEST(CommandLine, DoubleDashEndsTheOptionsAndAnUnknownOneIsRefused) {
+  struct Case {
+    std::vector<const char*> args;
+    std::vector<std::string> files;
+    std::string unknown;
+  };
+  const Case cases[] = {
+      {{"a.wav", "caf\xE9.wav", "-", "b.m3u8"}, {"a.wav", "caf\xE9.wav", "-", "b.m3u8"}, ""},
+      {{"-rf.wav", "--device=x.wav", "a.wav"}, {"a.wav"}, "-rf.wav"},
+      {{"a.wav", "--", "-rf.wav", "--", "--help"}, {"a.wav", "-rf.wav", "--", "--help"}, ""},
+      {{"--x", "--", "-y"}, {"-y"}, "--x"},
+      {{"--"}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<const char*> argv = c.args;
+    argv.insert(argv.begin(), "sonelka");
+    const int argc = static_cast<int>(argv.size());
+    const int end = sonelka::OptionsEnd(argc, argv.data());
+    const std::vector<std::string> before(argv.begin() + 1, argv.begin() + end);
+    const std::vector<std::string> after(argv.begin() + std::min(end + 1, argc), argv.end());
+    const sonelka::ProgramArguments read = sonelka::ReadArguments(before, after);
+    EXPECT_EQ(read.Files, c.files);
+    EXPECT_EQ(read.Unknown, c.unknown);
+  }
+  std::FILE* err = std::tmpfile();
+  EXPECT_EQ(sonelka::RefuseOption("-rf.wav", err), 2);
+  std::rewind(err);
+  std::string told;
+  for (int c; (c = std::fgetc(err)) != EOF;) told += static_cast<char>(c);
+  std::fclose(err);
+  EXPECT_EQ(told,
+            "sonelka: unbekannte Option „-rf.wav“\n„sonelka --help“ liefert weitere "
+            "Informationen.\n");
 }
 
 }  // namespace

@@ -106,15 +106,13 @@ TEST_F(TrackListTest, AListThatCannotBeWrittenSaysSoAndLosesNothing) {
 }
 
 TEST_F(TrackListTest, FilesGivenToTheProgramAndAListDroppedOnThePlaylistAreAddedInOrder) {
-  EXPECT_EQ(sonelka::FileArguments({"sonelka", "a.wav", "-style", "--", "-b.wav", "c.m3u8"}),
-            (QStringList{"a.wav", "-b.wav", "c.m3u8"}));
   WriteCdTitle("a.wav", 75);
   WriteCdTitle("b.wav", 75);
   WriteBytes(Music("list.M3U8"), "b.wav\na.wav\n");
   TForm1& form = Open();
   const QString cwd = QDir::currentPath();
   QDir::setCurrent(Path("music"));
-  form.Commands().AddPaths(sonelka::FileArguments({"sonelka", "a.wav", "list.M3U8", "b.wav"}));
+  form.Commands().AddPaths({"a.wav", "list.M3U8", "b.wav"});
   QDir::setCurrent(cwd);
   ASSERT_TRUE(WaitForAdds());
   EXPECT_EQ(Entries(),

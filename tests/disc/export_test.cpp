@@ -172,7 +172,7 @@ TEST_F(ExportTest, CdTextPastItsPacksIsLeftOutWithANote) {
 
 // Names a sheet has to quote: read back by cdrdao (which opens them) and
 // by libcue unchanged; paths outside the folder stay absolute.
-TEST_F(ExportTest, AwkwardNamesRoundTripOrAreRefused) {
+TEST_F(ExportTest, AwkwardNamesRoundTripOrAreCopied) {
   const std::vector<std::string> paths = {Title("out/sub/Back\\slash Ä ö.wav", k4s, 1),
                                           Title("weit weg/  zwei  Leer.WAV", k4s, 2)};
   const ExportReport report = ExportDisc(Request(paths, Pause::None));
@@ -186,22 +186,54 @@ TEST_F(ExportTest, AwkwardNamesRoundTripOrAreRefused) {
   const disctest::Ran cue = RunTool({"cueprint", "-d", "", "-t", "%f\\n", "disc.cue"}, Path("out"));
   EXPECT_EQ(cue.Out, "sub/Back\\slash Ä ö.wav\n" + paths[1] + "\n");
 
-  // A quote: refused where the sheets name the file, fine where they name its copy.
+  // A quote: the sheets name a copy, whether or not the file needs converting.
   const std::string quoted = Title("Der \"Hit\".wav", k4s, 3);
-  const ExportReport refused = ExportDisc(Request({paths[0], quoted}, Pause::None));
-  EXPECT_FALSE(refused.Ok);
-  EXPECT_EQ(refused.Error, "Titel „" + quoted +
-                               "“ kann nicht exportiert werden: ein CUE-Sheet kann kein "
-                               "Anführungszeichen (\") im Dateinamen tragen; bitte die Datei "
-                               "umbenennen");
   const std::string quoted48 = Path("Der \"Hit\" 48k.wav");
   disctest::WriteSound(quoted48, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2,
                        std::vector<double>(5 * 48000 * 2));
-  const ExportReport copied = ExportDisc(Request({paths[0], quoted48}, Pause::None));
+  const ExportReport copied = ExportDisc(Request({paths[0], quoted, quoted48}, Pause::None));
   ASSERT_TRUE(copied.Ok) << copied.Error;
-  EXPECT_EQ(copied.Copies, std::vector<std::string>{Path("out/cd/02 Der _Hit_ 48k.wav")});
-  EXPECT_EQ(copied.Files, (std::vector<std::string>{paths[0], copied.Copies[0]}));
+  EXPECT_EQ(copied.Copies, (std::vector<std::string>{Path("out/cd/02 Der _Hit_.wav"),
+                                                     Path("out/cd/03 Der _Hit_ 48k.wav")}));
+  EXPECT_EQ(copied.Files, (std::vector<std::string>{paths[0], copied.Copies[0], copied.Copies[1]}));
   EXPECT_THAT(Load("out/disc.m3u8"), HasSubstr("\n" + quoted48 + "\n"));
+}
+
+// Names a sheet cannot carry, as users' disks have them: a quote, a control
+// character, and Latin-1 bytes from an old FAT disk or archive in the name
+// and in a folder's name. Each is burnt from a CD-ready copy under a safe
+// name, its samples unchanged; the list names the originals as they are.
+TEST_F(ExportTest, NamesTheSheetsCannotCarryAreBurntFromCopiesUnderSafeNames) {
+  const std::vector<std::string> paths = {
+      Title("eins.wav", k4s, 1), Title("Der \"Hit\".wav", k4s, 2),
+      Title("03 caf\xE9 cr\xE8me.wav", k4s + 5, 3), Title("Tab\there.wav", k4s, 4),
+      Title("alt\xFC/Lied \xC3\xA4.wav", k4s, 5)};
+  const ExportReport report = ExportDisc(Request(paths, Pause::TwoSeconds));
+  ASSERT_TRUE(report.Ok) << report.Error;
+  const std::vector<std::string> copies = {
+      Path("out/cd/02 Der _Hit_.wav"), Path("out/cd/03 caf_ cr_me.wav"),
+      Path("out/cd/04 Tab_here.wav"), Path("out/cd/05 Lied \xC3\xA4.wav")};
+  EXPECT_EQ(report.Copies, copies);
+  EXPECT_EQ(report.Files,
+            (std::vector<std::string>{paths[0], copies[0], copies[1], copies[2], copies[3]}));
+  EXPECT_THAT(report.Notes, testing::Contains(HasSubstr("wird als Kopie „cd/03 caf_ cr_me.wav“ "
+                                                        "gebrannt: disc.toc und disc.cue können "
+                                                        "seinen Namen nicht tragen")));
+  EXPECT_EQ(std::count_if(report.Notes.begin(), report.Notes.end(),
+                          [](const std::string& note) {
+                            return note.find("wird als Kopie") != std::string::npos;
+                          }),
+            4);
+  const disctest::Ran test = RunTool({"cdrdao", "read-test", "disc.toc"}, Path("out"));
+  EXPECT_EQ(test.Status, 0) << test.Out;
+  const disctest::Ran cue = RunTool({"cueprint", "-d", "", "-t", "%f\\n", "disc.cue"}, Path("out"));
+  EXPECT_EQ(cue.Out, paths[0] +
+                         "\ncd/02 Der _Hit_.wav\ncd/03 caf_ cr_me.wav\ncd/04 Tab_here.wav\n"
+                         "cd/05 Lied \xC3\xA4.wav\n");
+  for (std::size_t i = 1; i < paths.size(); ++i)
+    EXPECT_EQ(disctest::ReadShorts(copies[i - 1]), samples_[paths[i]]) << copies[i - 1];
+  const std::string list = Load("out/disc.m3u8");
+  for (const std::string& path : paths) EXPECT_THAT(list, HasSubstr("\n" + path + "\n"));
 }
 
 // A 3-second track: cdrdao's read test fails on it, so the export refuses.
