@@ -235,6 +235,12 @@ std::string AgreedOrEmpty(const std::vector<Tags>& tags, std::string Tags::*fiel
   return tags.front().*field;
 }
 
+// A file's or folder's name as text: UTF-8 where it is, else Latin-1, as
+// names from old FAT disks and archives are.
+std::string NameText(const std::string& name) {
+  return detail::IsUtf8(name) ? name : detail::Utf8Of(name);
+}
+
 }  // namespace
 
 CdTextProposal ProposeCdText(const std::vector<std::string>& paths, const std::string& listName) {
@@ -242,7 +248,7 @@ CdTextProposal ProposeCdText(const std::vector<std::string>& paths, const std::s
   CdTextProposal proposal;
   for (const std::string& path : paths) {
     tags.push_back(TagsOf(path));
-    const std::string stem = std::filesystem::path(path).stem().string();
+    const std::string stem = NameText(std::filesystem::path(path).stem().string());
     const std::string& title = tags.back().Title;
     proposal.Tracks.push_back(
         {title.empty() ? detail::WithoutTrackNumber(stem) : title, tags.back().Artist});
@@ -250,7 +256,8 @@ CdTextProposal ProposeCdText(const std::vector<std::string>& paths, const std::s
   proposal.Disc.Title = AgreedOrEmpty(tags, &Tags::Album);
   if (proposal.Disc.Title.empty()) proposal.Disc.Title = listName;
   if (proposal.Disc.Title.empty() && !paths.empty())
-    proposal.Disc.Title = std::filesystem::path(paths.front()).parent_path().filename().string();
+    proposal.Disc.Title =
+        NameText(std::filesystem::path(paths.front()).parent_path().filename().string());
   proposal.Disc.Performer = AgreedOrEmpty(tags, &Tags::Artist);
   return proposal;
 }

@@ -119,6 +119,11 @@ TEST_F(ProposeTest, TagsFirstThenNames) {
   // A file with no tags to read still gets its name.
   Store("kaputt/07 Nichts.wav", "RIFF");
   EXPECT_EQ(ProposeCdText({Path("kaputt/07 Nichts.wav")}, "").Tracks[0].Title, "Nichts");
+  // Names that are not UTF-8 are Latin-1, as on old FAT disks and in archives.
+  Store("alt\xFC/03 Caf\xE9.wav", "RIFF");
+  const CdTextProposal latin1 = ProposeCdText({Path("alt\xFC/03 Caf\xE9.wav")}, "");
+  EXPECT_EQ(latin1.Tracks[0].Title, "Café");
+  EXPECT_EQ(latin1.Disc.Title, "altü");
 }
 
 }  // namespace
