@@ -20,7 +20,7 @@
 // takes that output's loop lock; the PipeWire data thread takes no loop lock.
 // MixBus: the devices attached to an output. Mixer: one device's voices,
 // their samples, cursors and notification lists. The output hub's lock, the
-// bus's wake-up lock and the fault hook's lock are leaves: nothing else is
+// bus's wake-up lock and the device wrapper's lock are leaves: nothing else is
 // taken under them (a wake-up only writes an eventfd). Nothing is taken under
 // a Mixer lock; events are signalled under it (an eventfd write never
 // blocks).

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "dsound/Faults.h"
-
 namespace dsound::detail {
 namespace {
 
@@ -46,7 +44,6 @@ SoftBuffer::~SoftBuffer() {
 HRESULT SoftBuffer::QueryInterface(const GUID& iid, void** object) {
   if (!object) return DSERR_INVALIDPARAM;
   *object = nullptr;
-  if (auto fault = TakeFault(Op::QueryInterface)) return *fault;
   // As a real device: no notification interface without the control asked for.
   if (iid != IID_IDirectSoundNotify || !(flags_ & DSBCAPS_CTRLPOSITIONNOTIFY)) {
     return DSERR_NOINTERFACE;
@@ -57,7 +54,6 @@ HRESULT SoftBuffer::QueryInterface(const GUID& iid, void** object) {
 }
 
 HRESULT SoftBuffer::GetCaps(DSBCAPS* caps) {
-  if (auto fault = TakeFault(Op::GetCaps)) return *fault;
   if (!caps || caps->dwSize != sizeof(DSBCAPS)) return DSERR_INVALIDPARAM;
   caps->dwFlags = flags_;
   caps->dwBufferBytes = voice_.Bytes();
@@ -67,7 +63,6 @@ HRESULT SoftBuffer::GetCaps(DSBCAPS* caps) {
 }
 
 HRESULT SoftBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) {
-  if (auto fault = TakeFault(Op::GetCurrentPosition)) return *fault;
   auto hold = core_->GetMixer().Hold();
   if (playCursor) *playCursor = voice_.CursorLocked();
   if (writeCursor) *writeCursor = voice_.WriteCursorLocked();
@@ -75,7 +70,6 @@ HRESULT SoftBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) {
 }
 
 HRESULT SoftBuffer::GetStatus(DWORD* status) {
-  if (auto fault = TakeFault(Op::GetStatus)) return *fault;
   if (!status) return DSERR_INVALIDPARAM;
   auto hold = core_->GetMixer().Hold();
   *status = 0;
@@ -101,7 +95,6 @@ HRESULT SoftBuffer::Lock(DWORD offset, DWORD bytes, void** audio1, DWORD* bytes1
   *bytes1 = 0;
   if (audio2) *audio2 = nullptr;
   if (bytes2) *bytes2 = 0;
-  if (auto fault = TakeFault(Op::Lock)) return *fault;
   Mixer& mixer = core_->GetMixer();
   DWORD writeCursor = 0;
   if (flags & DSBLOCK_FROMWRITECURSOR) {
@@ -137,7 +130,6 @@ HRESULT SoftBuffer::Lock(DWORD offset, DWORD bytes, void** audio1, DWORD* bytes1
 }
 
 HRESULT SoftBuffer::Unlock(void* audio1, DWORD bytes1, void* audio2, DWORD bytes2) {
-  if (auto fault = TakeFault(Op::Unlock)) return *fault;
   std::lock_guard caller(callerMutex_);
   if (!isLocked_) return DSERR_INVALIDCALL;
   if (!LockedRegionsMatch(audio1, bytes1, audio2, bytes2)) return DSERR_INVALIDPARAM;
@@ -160,7 +152,6 @@ bool SoftBuffer::LockedRegionsMatch(void* audio1, DWORD bytes1, void* audio2, DW
 }
 
 HRESULT SoftBuffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
-  if (auto fault = TakeFault(Op::Play)) return *fault;
   if (reserved != 0 || priority != 0) return DSERR_INVALIDPARAM;
   {
     auto hold = core_->GetMixer().Hold();
@@ -172,7 +163,6 @@ HRESULT SoftBuffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
 }
 
 HRESULT SoftBuffer::SetCurrentPosition(DWORD position) {
-  if (auto fault = TakeFault(Op::SetCurrentPosition)) return *fault;
   if (position >= voice_.Bytes()) return DSERR_INVALIDPARAM;
   {
     auto hold = core_->GetMixer().Hold();
@@ -183,12 +173,10 @@ HRESULT SoftBuffer::SetCurrentPosition(DWORD position) {
 }
 
 HRESULT SoftBuffer::SetFormat(const WAVEFORMATEX*) {
-  if (auto fault = TakeFault(Op::SetFormat)) return *fault;
   return DSERR_INVALIDCALL;  // only the primary buffer's format can be set
 }
 
 HRESULT SoftBuffer::SetVolume(LONG volume) {
-  if (auto fault = TakeFault(Op::SetVolume)) return *fault;
   if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
   if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
   bool queued = false;
@@ -201,7 +189,6 @@ HRESULT SoftBuffer::SetVolume(LONG volume) {
 }
 
 HRESULT SoftBuffer::Stop() {
-  if (auto fault = TakeFault(Op::Stop)) return *fault;
   {
     auto hold = core_->GetMixer().Hold();
     voice_.StopLocked();
@@ -211,12 +198,10 @@ HRESULT SoftBuffer::Stop() {
 }
 
 HRESULT SoftBuffer::Restore() {
-  if (auto fault = TakeFault(Op::Restore)) return *fault;
   return DS_OK;  // memory of ours is never lost
 }
 
 HRESULT SoftBuffer::SetNotificationPositions(DWORD count, const DSBPOSITIONNOTIFY* positions) {
-  if (auto fault = TakeFault(Op::SetNotificationPositions)) return *fault;
   if (count > kMaxNotifications || (count > 0 && !positions)) return DSERR_INVALIDPARAM;
   // Built before taking the lock; the old list, and the handles only it
   // held, are freed after the lock is let go.

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "dsound/DSound.h"
-#include "dsound/Faults.h"
+#include "dsound/DeviceWrapper.h"
 #include "dsound/detail/MixBus.h"
 #include "dsound/detail/Mixer.h"
 #include "dsound/detail/Outputs.h"
@@ -55,12 +55,10 @@ class PrimaryBuffer final : public ComObject<IDirectSoundBuffer> {
   HRESULT QueryInterface(const GUID&, void** object) override {
     if (!object) return DSERR_INVALIDPARAM;
     *object = nullptr;
-    if (auto fault = TakeFault(Op::QueryInterface)) return *fault;
     return DSERR_NOINTERFACE;
   }
 
   HRESULT GetCaps(DSBCAPS* caps) override {
-    if (auto fault = TakeFault(Op::GetCaps)) return *fault;
     if (!caps || caps->dwSize != sizeof(DSBCAPS)) return DSERR_INVALIDPARAM;
     caps->dwFlags = flags_;
     caps->dwBufferBytes = kBlockFrames * kOutputFrameBytes;
@@ -70,14 +68,12 @@ class PrimaryBuffer final : public ComObject<IDirectSoundBuffer> {
   }
 
   HRESULT GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) override {
-    if (auto fault = TakeFault(Op::GetCurrentPosition)) return *fault;
     if (playCursor) *playCursor = 0;
     if (writeCursor) *writeCursor = 0;
     return DS_OK;
   }
 
   HRESULT GetStatus(DWORD* status) override {
-    if (auto fault = TakeFault(Op::GetStatus)) return *fault;
     if (!status) return DSERR_INVALIDPARAM;
     *status = DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;  // the output never stops
     return DS_OK;
@@ -93,39 +89,30 @@ class PrimaryBuffer final : public ComObject<IDirectSoundBuffer> {
     if (bytes1) *bytes1 = 0;
     if (audio2) *audio2 = nullptr;
     if (bytes2) *bytes2 = 0;
-    if (auto fault = TakeFault(Op::Lock)) return *fault;
     return DSERR_INVALIDCALL;
   }
 
   HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) override {
-    if (auto fault = TakeFault(Op::Play)) return *fault;
     if (reserved != 0 || priority != 0 || !(flags & DSBPLAY_LOOPING)) return DSERR_INVALIDPARAM;
     return DS_OK;
   }
 
-  HRESULT SetCurrentPosition(DWORD) override { return Refused(Op::SetCurrentPosition); }
+  HRESULT SetCurrentPosition(DWORD) override { return DSERR_INVALIDCALL; }
 
   HRESULT SetFormat(const WAVEFORMATEX* format) override {
-    if (auto fault = TakeFault(Op::SetFormat)) return *fault;
     if (!format) return DSERR_INVALIDPARAM;
     if (core_->cooperativeLevel.load() < DSSCL_PRIORITY) return DSERR_PRIOLEVELNEEDED;
     return IsSupportedFormat(*format) ? DS_OK : DSERR_BADFORMAT;
   }
 
-  HRESULT SetVolume(LONG) override {
-    if (auto fault = TakeFault(Op::SetVolume)) return *fault;
-    return DSERR_CONTROLUNAVAIL;
-  }
+  HRESULT SetVolume(LONG) override { return DSERR_CONTROLUNAVAIL; }
 
-  HRESULT Stop() override { return Accepted(Op::Stop); }
-  HRESULT Unlock(void*, DWORD, void*, DWORD) override { return Refused(Op::Unlock); }
-  HRESULT Restore() override { return Accepted(Op::Restore); }
+  HRESULT Stop() override { return DS_OK; }
+  HRESULT Unlock(void*, DWORD, void*, DWORD) override { return DSERR_INVALIDCALL; }
+  HRESULT Restore() override { return DS_OK; }
 
  private:
   ~PrimaryBuffer() override = default;
-
-  static HRESULT Accepted(Op op) { return TakeFault(op).value_or(DS_OK); }
-  static HRESULT Refused(Op op) { return TakeFault(op).value_or(DSERR_INVALIDCALL); }
 
   const std::shared_ptr<DeviceCore> core_;
   const DWORD flags_;
@@ -147,9 +134,6 @@ class SoftDevice final : public ComObject<IDirectSound> {
     if (!desc || !buffer) return DSERR_INVALIDPARAM;
     *buffer = nullptr;
     bool primary = (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) != 0;
-    if (auto fault = TakeFault(primary ? Op::CreatePrimaryBuffer : Op::CreateSoundBuffer)) {
-      return *fault;
-    }
     if (outer) return DSERR_NOAGGREGATION;
     if (desc->dwSize != kDescSize) return DSERR_INVALIDPARAM;
     if (primary) {
@@ -169,7 +153,6 @@ class SoftDevice final : public ComObject<IDirectSound> {
   }
 
   HRESULT SetCooperativeLevel(HWND window, DWORD level) override {
-    if (auto fault = TakeFault(Op::SetCooperativeLevel)) return *fault;
     if (!window || level < DSSCL_NORMAL || level > DSSCL_WRITEPRIMARY) {
       return DSERR_INVALIDPARAM;
     }
@@ -193,14 +176,20 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** ds, IUnknown* outer
   using namespace dsound::detail;
   if (!ds) return DSERR_INVALIDPARAM;
   *ds = nullptr;
-  if (auto fault = TakeFault(dsound::Op::DirectSoundCreate)) return *fault;
+  const std::shared_ptr<dsound::DeviceWrapper> wrapper = dsound::detail::CurrentDeviceWrapper();
+  if (wrapper) {
+    if (HRESULT refused = wrapper->BeforeCreate(); FAILED(refused)) return refused;
+  }
   if (outer) return DSERR_NOAGGREGATION;
   if (!IsDefaultDevice(device)) return DSERR_NODRIVER;
+  IDirectSound* made = nullptr;
   try {
     std::shared_ptr<MixBus> bus = AcquireOutputBus();
     if (!bus) return DSERR_NODRIVER;
-    *ds = new SoftDevice(std::move(bus));
+    made = new SoftDevice(std::move(bus));
+    *ds = wrapper ? wrapper->Wrap(made) : made;
   } catch (const std::bad_alloc&) {
+    if (made) made->Release();
     return DSERR_OUTOFMEMORY;
   }
   return DS_OK;

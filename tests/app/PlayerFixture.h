@@ -14,7 +14,7 @@
 
 #include "TitleSamples.h"
 #include "WindowFixture.h"
-#include "dsound/Faults.h"
+#include "testsupport/DeviceFaults.h"
 #include "dsound/Output.h"
 #include "platform/Synchronize.h"
 #include "platform/Thread.h"
@@ -37,7 +37,7 @@ class PlayerTest : public WindowTest {
 
   void TearDown() override {
     WindowTest::TearDown();  // the window frees its sound set-up
-    dsound::ClearFaults();
+    testsupport::ClearFaults();
     EXPECT_TRUE(sync_->PumpUntilQuiet()) << "the engine did not settle";
     EXPECT_TRUE(platform::WaitForThreadsToEnd(std::chrono::seconds(30)))
         << "a notification thread did not end";

@@ -16,7 +16,7 @@
 #include "PlayerFixture.h"
 
 using namespace player;
-using dsound::Op;
+using testsupport::Op;
 
 namespace {
 
@@ -150,9 +150,9 @@ class FaultMatrixTest : public PlayerTest {
   }
 
   void Inject(const Row& row, HRESULT code) {
-    dsound::InjectFault(row.op, code, 1);
+    testsupport::InjectFault(row.op, code, 1);
     // Restore is only asked for a buffer that was lost.
-    if (row.op == Op::Restore) dsound::InjectFault(Op::Play, DSERR_BUFFERLOST, 1);
+    if (row.op == Op::Restore) testsupport::InjectFault(Op::Play, DSERR_BUFFERLOST, 1);
   }
 
   // Drives the phase, with the fault set at its moment.
@@ -215,7 +215,7 @@ class FaultMatrixTest : public PlayerTest {
   // Once the fault has gone: b is heard whole, either as the player moves
   // on by itself or after the user empties the list, adds b and starts.
   void CheckItPlaysAgain(Then then) {
-    dsound::ClearFaults();
+    testsupport::ClearFaults();
     Heard();
     if (then == Then::UserStartsAnew) {
       Press(form_->DelAllButton);
@@ -246,7 +246,7 @@ TEST_F(FaultMatrixTest, EachFailureIsShownAsItsHandlerSaysAndTheProgramGoesOn) {
       CheckInvariants();
       form_.reset();
       Settle();
-      dsound::ClearFaults();
+      testsupport::ClearFaults();
       if (HasFatalFailure()) return;
     }
   }

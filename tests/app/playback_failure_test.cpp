@@ -65,15 +65,15 @@ TEST_F(PlayerTest, ASoundOutputThatGoesAwayMidTitleIsShownAndTheNextTitlePlays) 
 TEST_F(PlayerTest, ARefusedSetUpStepIsShownAndOnlyTheCooperativeLevelStopsTheTitle) {
   MakeTitle("a.wav", 0.3);
   struct Case {
-    dsound::Op op;
+    testsupport::Op op;
     HRESULT code;
     std::string message;
     bool plays;
   };
   const Case cases[] = {
-      {dsound::Op::SetCooperativeLevel, DSERR_INVALIDPARAM,
+      {testsupport::Op::SetCooperativeLevel, DSERR_INVALIDPARAM,
        "Setzen der Kooperationsebene: " + DSoundErrorText(DSERR_INVALIDPARAM), false},
-      {dsound::Op::SetFormat, DSERR_BADFORMAT,
+      {testsupport::Op::SetFormat, DSERR_BADFORMAT,
        "Primäres Format setzen (unkritisch): " + DSoundErrorText(DSERR_BADFORMAT), true},
   };
   for (const Case& c : cases) {
@@ -81,7 +81,7 @@ TEST_F(PlayerTest, ARefusedSetUpStepIsShownAndOnlyTheCooperativeLevelStopsTheTit
     messages_.clear();
     TForm1& form = OpenPlayer();
     Add("a.wav");
-    dsound::InjectFault(c.op, c.code, 1);
+    testsupport::InjectFault(c.op, c.code, 1);
     form.FileListBox1DblClick(form.StartButton);
     EXPECT_EQ(messages_, Messages{c.message});
     EXPECT_EQ(IsTrue(form.SoundOpen), c.plays);
@@ -93,7 +93,7 @@ TEST_F(PlayerTest, ARefusedSetUpStepIsShownAndOnlyTheCooperativeLevelStopsTheTit
     }
     EXPECT_EQ(Heard(), std::vector<Piece>{Whole("a.wav")});
     EXPECT_EQ(messages_.size(), 1u);
-    dsound::ClearFaults();
+    testsupport::ClearFaults();
     form_.reset();
   }
 }
@@ -123,13 +123,13 @@ TEST_F(PlayerTest, ASetUpThatFailsWithAnyExceptionIsUndoneWhole) {
       if (text.rfind("Primäres Format", 0) == 0) failure.raise();
       messages_.push_back(text);
     });
-    dsound::InjectFault(dsound::Op::SetFormat, DSERR_BADFORMAT, 1);
+    testsupport::InjectFault(testsupport::Op::SetFormat, DSERR_BADFORMAT, 1);
     form.StartButton->click();  // its handler entry shows what was raised
     EXPECT_EQ(DSoundComponent, nullptr) << "the half-made set-up keeps its device";
     EXPECT_FALSE(IsTrue(form.SoundOpen));
     ASSERT_EQ(messages_.size(), 1u) << "the failure is shown";
     EXPECT_NE(messages_[0], "Nur eine DSound-Komponente möglich!");
-    dsound::ClearFaults();
+    testsupport::ClearFaults();
   }
   platform::SetMessageHandler([this](const std::string& text) { messages_.push_back(text); });
   messages_.clear();
@@ -176,7 +176,7 @@ TEST_F(PlayerTest, WithoutItsCapabilitiesATitlePlaysWithoutNotificationsAndWitho
   MakeTitle("a.wav", 3.0);
   TForm1& form = OpenPlayer();
   Add("a.wav");
-  dsound::InjectFault(dsound::Op::GetCaps, DSERR_GENERIC, 1);
+  testsupport::InjectFault(testsupport::Op::GetCaps, DSERR_GENERIC, 1);
   Press(form.StartButton);
   EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(Playing());
@@ -216,7 +216,7 @@ TEST_F(PlayerTest, ARefillFailureIsShownOnceAndTheNextTitlePlays) {
   Add("a.wav");
   Add("b.wav");
   // Loading and the rewind at Start lock once each; the first refill fails.
-  dsound::InjectFault(dsound::Op::Lock, DSERR_BUFFERLOST, 1, 2);
+  testsupport::InjectFault(testsupport::Op::Lock, DSERR_BUFFERLOST, 1, 2);
   Press(form.StartButton);
   Play(1.4);
   EXPECT_EQ(messages_,

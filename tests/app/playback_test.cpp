@@ -215,7 +215,7 @@ TEST_F(PlayerTest, TheVolumeBarSetsTheLevelOfTheOpenTitleOnly) {
     form.VolumeBar->setValue(position);
     EXPECT_EQ(level(), expected) << position;
   }
-  dsound::InjectFault(dsound::Op::SetVolume, DSERR_INVALIDPARAM, 1);
+  testsupport::InjectFault(testsupport::Op::SetVolume, DSERR_INVALIDPARAM, 1);
   form.VolumeBar->setValue(100);
   EXPECT_EQ(messages_,
             std::vector<std::string>{"SetVolume: " + DSoundErrorText(DSERR_INVALIDPARAM)});

@@ -167,13 +167,13 @@ TEST_F(BufferTest, PrimaryFormatNeedsThePriorityLevel) {
 
 TEST_F(BufferTest, InjectedFaultsSkipThenFailForTheirCount) {
   auto buffer = Make(Pcm(2, 16, 44100), 4000);
-  dsound::InjectFault(dsound::Op::Play, DSERR_BUFFERLOST, 2, 1);
+  testsupport::InjectFault(testsupport::Op::Play, DSERR_BUFFERLOST, 2, 1);
   EXPECT_EQ(buffer->Play(0, 0, 0), DS_OK);
   EXPECT_EQ(buffer->Play(0, 0, 0), DSERR_BUFFERLOST);
   EXPECT_EQ(buffer->Play(0, 0, 0), DSERR_BUFFERLOST);
   EXPECT_EQ(buffer->Play(0, 0, 0), DS_OK);
 
-  dsound::InjectFault(dsound::Op::CreatePrimaryBuffer, DSERR_OUTOFMEMORY);
+  testsupport::InjectFault(testsupport::Op::CreatePrimaryBuffer, DSERR_OUTOFMEMORY);
   DSBUFFERDESC primary{20, DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr};
   IDirectSoundBuffer* raw = nullptr;
   EXPECT_EQ(ds->CreateSoundBuffer(&primary, &raw, nullptr), DSERR_OUTOFMEMORY);
@@ -182,14 +182,14 @@ TEST_F(BufferTest, InjectedFaultsSkipThenFailForTheirCount) {
 
   void *a1, *a2;
   DWORD n1, n2;
-  dsound::InjectFault(dsound::Op::Lock, DSERR_INVALIDCALL);
+  testsupport::InjectFault(testsupport::Op::Lock, DSERR_INVALIDCALL);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(buffer->Lock(0, 4, &a1, &n1, &a2, &n2, 0), DSERR_INVALIDCALL);
   }
-  dsound::ClearFaults();
+  testsupport::ClearFaults();
   EXPECT_EQ(buffer->Lock(0, 4, &a1, &n1, &a2, &n2, 0), DS_OK);
 
-  dsound::InjectFault(dsound::Op::DirectSoundCreate, DSERR_ALLOCATED, 1);
+  testsupport::InjectFault(testsupport::Op::DirectSoundCreate, DSERR_ALLOCATED, 1);
   IDirectSound* device = reinterpret_cast<IDirectSound*>(&a1);
   EXPECT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DSERR_ALLOCATED);
   EXPECT_EQ(device, nullptr);

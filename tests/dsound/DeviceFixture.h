@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dsound/DSound.h"
-#include "dsound/Faults.h"
+#include "testsupport/DeviceFaults.h"
 #include "dsound/Output.h"
 #include "platform/Event.h"
 
@@ -54,13 +54,13 @@ inline void Fill(IDirectSoundBuffer* buffer, const std::vector<Sample>& samples)
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dsound::ClearFaults();
+    testsupport::ClearFaults();
     output = dsound::UseManualOutput();
     IDirectSound* created = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &created, nullptr), DS_OK);
     ds.reset(created);
   }
-  void TearDown() override { dsound::ClearFaults(); }
+  void TearDown() override { testsupport::ClearFaults(); }
 
   Ref<IDirectSoundBuffer> Make(const WAVEFORMATEX& format, DWORD bytes,
                                DWORD flags = kPlayerFlags) {

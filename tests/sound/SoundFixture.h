@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dsound/Faults.h"
+#include "testsupport/DeviceFaults.h"
 #include "dsound/Output.h"
 #include "platform/Component.h"
 #include "platform/MessageHook.h"
@@ -102,7 +102,7 @@ class EngineTest : public ::testing::Test {
   void TearDown() override {
     DirectSoundFinalize();
     owner.reset();
-    dsound::ClearFaults();
+    testsupport::ClearFaults();
     OnMaxEventsExceeded = nullptr;
     Settle();  // steps handed over before the end do nothing now
     EXPECT_TRUE(platform::WaitForThreadsToEnd(std::chrono::seconds(30)))

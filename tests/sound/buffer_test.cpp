@@ -84,7 +84,7 @@ TEST_F(SoundBuffer, ARefusedNotificationInterfaceIsShownAndAddsNothing) {
 
 TEST_F(SoundBuffer, RefusedPositionsAreShownAndTheEntryStays) {
   Load();
-  dsound::InjectFault(dsound::Op::SetNotificationPositions, DSERR_INVALIDPARAM, 1);
+  testsupport::InjectFault(testsupport::Op::SetNotificationPositions, DSERR_INVALIDPARAM, 1);
   EXPECT_EQ(buffer->AddNotification(100), 0);
   EXPECT_EQ(buffer->Notifications.size(), 1u);
   EXPECT_EQ(messages, std::vector<std::string>{"SetNotificationPositions: " +
@@ -150,8 +150,8 @@ TEST_F(SoundBuffer, ClearKeepsTheHandlerAndLeavesTheDeviceWithoutPositions) {
 
 TEST_F(SoundBuffer, ALostBufferIsRestoredOrHandedToOnRestore) {
   Load();
-  using dsound::InjectFault;
-  using dsound::Op;
+  using testsupport::InjectFault;
+  using testsupport::Op;
   // Restored by the device: plays on.
   InjectFault(Op::Play, DSERR_BUFFERLOST, 1);
   EXPECT_EQ(buffer->Play(0), DS_OK);
@@ -187,7 +187,7 @@ TEST_F(SoundBuffer, ALostBufferIsRestoredOrHandedToOnRestore) {
 TEST_F(SoundBuffer, AStopTheDeviceRefusesLeavesTheBufferPlaying) {
   Load();
   ASSERT_EQ(buffer->Play(DSBPLAY_LOOPING), DS_OK);
-  dsound::InjectFault(dsound::Op::Stop, DSERR_GENERIC, 1);
+  testsupport::InjectFault(testsupport::Op::Stop, DSERR_GENERIC, 1);
   buffer->Stop();
   EXPECT_TRUE(buffer->Playing());  // as it is heard
   output->TakeCaptured();
@@ -240,8 +240,8 @@ TEST_F(SoundBuffer, PlainBufferDescriptionHoldsTheWholeData) {
 }
 
 TEST_F(SoundBuffer, LoadFailuresCarryTheirContext) {
-  using dsound::InjectFault;
-  using dsound::Op;
+  using testsupport::InjectFault;
+  using testsupport::Op;
   InjectFault(Op::CreateSoundBuffer, DSERR_OUTOFMEMORY, 1);
   EXPECT_EQ(MessageOf([&] { Load(); }),
             "Pufferobjekt anlegen: " + DSoundErrorText(DSERR_OUTOFMEMORY));

@@ -124,9 +124,9 @@ TEST_F(Device, PrimaryFormatNeedsADevice) {
 
 TEST_F(Device, PrimaryFormatFailuresAreReturnedNotRaised) {
   ASSERT_TRUE(DirectSoundInitialize(owner.get()));
-  dsound::InjectFault(dsound::Op::CreatePrimaryBuffer, DSERR_ALLOCATED, 1);
+  testsupport::InjectFault(testsupport::Op::CreatePrimaryBuffer, DSERR_ALLOCATED, 1);
   EXPECT_EQ(SetPrimaryBufferFormat(2, 16, 44100), DSERR_ALLOCATED);
-  dsound::InjectFault(dsound::Op::SetFormat, DSERR_BADFORMAT, 1);
+  testsupport::InjectFault(testsupport::Op::SetFormat, DSERR_BADFORMAT, 1);
   EXPECT_EQ(SetPrimaryBufferFormat(2, 16, 44100), DSERR_BADFORMAT);
 }
 

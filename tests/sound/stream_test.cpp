@@ -238,21 +238,21 @@ TEST_F(StreamBuffer, RefillFailuresRaiseWithTheirContext) {
   EXPECT_EQ(messageOf(), "LoadNextChunk: BufferObject = nil or not playing");
   Open({"failures", 2, 16, 705600});
   struct Case {
-    dsound::Op op;
+    testsupport::Op op;
     HRESULT code;
     std::string message;
   };
   const std::string context = "TDSoundStreamBuffer.LoadNextChunk: ";
   const Case cases[] = {
-      {dsound::Op::GetCaps, DSERR_GENERIC, "LoadNextChunk: BufferObject = nil or not playing"},
-      {dsound::Op::Lock, DSERR_INVALIDCALL, context + DSoundErrorText(DSERR_INVALIDCALL)},
-      {dsound::Op::Unlock, DSERR_INVALIDPARAM, context + DSoundErrorText(DSERR_INVALIDPARAM)},
+      {testsupport::Op::GetCaps, DSERR_GENERIC, "LoadNextChunk: BufferObject = nil or not playing"},
+      {testsupport::Op::Lock, DSERR_INVALIDCALL, context + DSoundErrorText(DSERR_INVALIDCALL)},
+      {testsupport::Op::Unlock, DSERR_INVALIDPARAM, context + DSoundErrorText(DSERR_INVALIDPARAM)},
       // Without the cursor the refill could land in the half that plays.
-      {dsound::Op::GetCurrentPosition, DSERR_BUFFERLOST,
+      {testsupport::Op::GetCurrentPosition, DSERR_BUFFERLOST,
        context + DSoundErrorText(DSERR_BUFFERLOST)},
   };
   for (const Case& c : cases) {
-    dsound::InjectFault(c.op, c.code, 1);
+    testsupport::InjectFault(c.op, c.code, 1);
     EXPECT_EQ(messageOf(), c.message);
   }
   EXPECT_EQ(messageOf(), "(no exception)");  // a stopped buffer may be refilled
@@ -262,20 +262,20 @@ TEST_F(StreamBuffer, RefillFailuresRaiseWithTheirContext) {
 // one whose first half the device refused at Unlock would play silence.
 TEST_F(StreamBuffer, ARewindThatCannotMoveTheCursorOrCommitTheDataRaises) {
   struct Case {
-    dsound::Op op;
+    testsupport::Op op;
     std::string message;
   };
   const Case cases[] = {
-      {dsound::Op::SetCurrentPosition,
+      {testsupport::Op::SetCurrentPosition,
        "TDSoundStreamBuffer.Rewind: " + DSoundErrorText(DSERR_GENERIC)},
-      {dsound::Op::Unlock,
+      {testsupport::Op::Unlock,
        "TDSoundBuffer.LoadFromStream: Unlock: " + DSoundErrorText(DSERR_GENERIC)},
   };
   Open({"rewind", 2, 16, 705600});
   for (const Case& c : cases) {
     ASSERT_EQ(buffer->Play(DSBPLAY_LOOPING), DS_OK);
     Play(22050);
-    dsound::InjectFault(c.op, DSERR_GENERIC, 1);
+    testsupport::InjectFault(c.op, DSERR_GENERIC, 1);
     try {
       buffer->Rewind();
       ADD_FAILURE() << "no exception";

@@ -1,12 +1,12 @@
 #pragma once
-// Test hook: makes chosen device operations fail with chosen codes, so that
-// every failure message of the engine and the window can be tested.
-// Any thread; the counters are guarded by their own lock.
-#include <optional>
-
+// Makes chosen device operations fail with chosen codes, so that every
+// failure message of the engine and the window can be tested. The faults
+// live in a wrapper around the device's interfaces, switched in for every
+// device made after InjectFault or ClearFaults was first called; the
+// devices themselves know nothing of it. Any thread.
 #include "platform/WinTypes.h"
 
-namespace dsound {
+namespace testsupport {
 
 enum class Op {
   DirectSoundCreate,
@@ -33,12 +33,4 @@ enum class Op {
 void InjectFault(Op op, HRESULT code, int times = -1, int skip = 0);
 void ClearFaults();
 
-namespace detail {
-
-// The device's side: each operation asks first whether it should fail.
-// Returns the code the call must return, or nothing when it runs normally,
-// and counts the call against the injected fault's skip and times.
-std::optional<HRESULT> TakeFault(Op op);
-
-}  // namespace detail
-}  // namespace dsound
+}  // namespace testsupport
