@@ -14,12 +14,12 @@
 
 #include "TitleSamples.h"
 #include "WindowFixture.h"
-#include "testsupport/DeviceFaults.h"
 #include "dsound/Output.h"
 #include "platform/Synchronize.h"
 #include "platform/Thread.h"
 #include "sound/TDSound.h"
 #include "sound/TDSoundStreamBuffer.h"
+#include "testsupport/DeviceFaults.h"
 #include "testsupport/TestSynchronizer.h"
 
 namespace player {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "dsound/DSound.h"
-#include "testsupport/DeviceFaults.h"
 #include "dsound/Output.h"
 #include "platform/Event.h"
+#include "testsupport/DeviceFaults.h"
 
 struct Releaser {
   void operator()(IUnknown* object) const {

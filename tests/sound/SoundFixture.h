@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/DeviceFaults.h"
 #include "dsound/Output.h"
 #include "platform/Component.h"
 #include "platform/MessageHook.h"
@@ -19,6 +18,7 @@
 #include "sound/TDSoundBuffer.h"
 #include "sound/TDSoundStreamBuffer.h"
 #include "sound/TDSoundThread.h"
+#include "testsupport/DeviceFaults.h"
 #include "testsupport/TestSynchronizer.h"
 
 namespace soundtest {
