@@ -113,6 +113,25 @@ void M3uSeeds(const fs::path& folder) {
   for (const auto& [name, bytes] : seeds) Write(folder, name, bytes);
 }
 
+void ProjectSeeds(const fs::path& folder) {
+  const std::pair<const char*, std::string> seeds[] = {
+      {"whole", std::string(1, '\0') +
+                    "Sonelka-Projekt 1\npause none\nloudness -14.5\ndisc-title Hochzeit\n"
+                    "disc-performer Kapelle \xc3\x96\n\nfile 01 Walzer.wav\nrange 0 441000\n"
+                    "pause-before 75\ngain -1.25\ntitle Walzer\nperformer A\\x20\n"
+                    "file /abs/caf\\xe9.wav\nmessage zwei\\nZeilen\n"},
+      {"crlf_bom", std::string("\x02") +
+                       "\xEF\xBB\xBFSonelka-Projekt 1\r\n# c\r\nloudness median\r\n"
+                       "file ../b.wav\r\ncomposer \\\\\r\n"},
+      {"newer", std::string("\x01") + "Sonelka-Projekt 2\nfile a.wav\n"},
+  };
+  for (const auto& [name, text] : seeds) {
+    Bytes bytes;
+    Append(bytes, text);
+    Write(folder, name, bytes);
+  }
+}
+
 void CdrdaoSeeds(const fs::path& folder) {
   const std::pair<const char*, std::string> seeds[] = {
       {"scanbus", std::string("\x01") +
@@ -143,9 +162,11 @@ int main(int argc, char** argv) {
   fs::create_directories(root / "ini_fuzzer");
   fs::create_directories(root / "m3u_reader_fuzzer");
   fs::create_directories(root / "cdrdao_output_fuzzer");
+  fs::create_directories(root / "project_reader_fuzzer");
   WaveSeeds(root / "wave_reader_fuzzer");
   IniSeeds(root / "ini_fuzzer");
   M3uSeeds(root / "m3u_reader_fuzzer");
   CdrdaoSeeds(root / "cdrdao_output_fuzzer");
+  ProjectSeeds(root / "project_reader_fuzzer");
   return 0;
 }
