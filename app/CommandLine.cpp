@@ -11,10 +11,17 @@ namespace {
 
 std::string HelpText() {
   return "Aufruf: sonelka [--help | --version] [--] [DATEI...]\n"
+         "       sonelka --export ORDNER [--] EINGABE...\n"
          "Spielt die WAV-Titel einer Audio-CD vor dem Brennen ab.\n"
          "\n"
          "  DATEI      WAV-Dateien und Abspiellisten (.m3u8, .m3u), die beim Start\n"
          "             der Reihe nach in die Abspielliste kommen\n"
+         "  --export ORDNER\n"
+         "             exportiert die CD ohne Fenster nach ORDNER, wie „Für das\n"
+         "             Brennen exportieren…“ (Strg+E): EINGABE sind WAV-Dateien,\n"
+         "             Abspiellisten und Projekte (.sonelka). Ende 0: exportiert;\n"
+         "             1: nicht exportiert, oder die CD passt auf keinen\n"
+         "             80-Minuten-Rohling; 2: falscher Aufruf\n"
          "  --help     diese Hilfe zeigen und beenden\n"
          "  --version  die Version zeigen und beenden\n"
          "  --         beendet die Optionen: was folgt, sind Dateien, auch wenn ihr\n"

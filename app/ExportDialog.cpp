@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 #include "app/CdTextTable.h"
+#include "app/ExportCommand.h"
 #include "app/PathText.h"
+#include "disc/ChoicesExport.h"
 #include "platform/MessageHook.h"
 #include "platform/qt/QtMessageBox.h"
 
@@ -29,24 +31,10 @@ QStringList FileNames(const std::vector<std::string>& paths) {
   return names;
 }
 
-// What the user runs with the files: cdrdao's own command.
-const char* const kCdrdaoHint =
-    "Brennen mit cdrdao in diesem Ordner: cdrdao write --device GERÄT --eject disc.toc";
-
 }  // namespace
 
 std::string ExportDialog::ReportText(const disc::ExportReport& report, const QString& folder) {
-  if (!report.Ok) return report.Error;
-  std::string text =
-      "Die CD ist exportiert nach " + PathBytes(folder) + ":\ndisc.toc, disc.cue und disc.m3u8";
-  if (!report.Copies.empty()) {
-    text += ", " + std::to_string(report.Copies.size()) +
-            (report.Copies.size() == 1 ? " CD-fertige Kopie" : " CD-fertige Kopien") +
-            " im Unterordner „cd“";
-  }
-  text += ".\n" + std::string(kCdrdaoHint);
-  for (const std::string& note : report.Notes) text += "\n\n" + note;
-  return text;
+  return ExportReportText(report, PathBytes(folder));
 }
 
 ExportDialog::ExportDialog(DiscList list, QString folder, QWidget* parent)
@@ -153,15 +141,14 @@ void ExportDialog::Start() {
   TargetLufs->setEnabled(false);
   status_->setText("Wird exportiert…");
   Progress->setVisible(true);
-  disc::ExportRequest request;
-  request.Paths = list_.Paths;
-  request.pause = list_.Pause;
-  request.Folder = PathBytes(folder_);
+  disc::DiscChoices choices;
+  for (const std::string& path : list_.Paths) choices.Titles.push_back({{path, 0, 0}, {}, 0, {}});
+  choices.DefaultPause = list_.Pause;
+  choices.MatchLoudness = MatchLoudness->isChecked();
+  if (TargetLufs->value() > kMedianTarget) choices.TargetLufs = TargetLufs->value();
+  disc::ExportRequest request = disc::ExportRequestOf(choices, PathBytes(folder_), Table->Text());
   request.WithCdText = CdText->isChecked();
-  request.CdText = Table->Text();
   request.Frames = list_.Frames;
-  request.MatchLoudness = MatchLoudness->isChecked();
-  if (TargetLufs->value() > kMedianTarget) request.TargetLufs = TargetLufs->value();
   pool_.start([this, request = std::move(request)] {
     const auto progress = [this](double fraction) { return progress_.Report(Progress, fraction); };
     try {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/ExportCommand.h"
 #include "app/Glyphs.h"
 #include "app/PathText.h"
 #include "app/PlaylistCommands.h"
@@ -40,6 +41,9 @@ std::vector<std::string> Arguments(char** argv, int from, int to) {
 int RunProgram(int argc, char** argv) {
   // Answered before Qt starts, so that they need no display.
   if (const auto answered = sonelka::AnswerInfoOptions(argc, argv, stdout)) return *answered;
+  if (const auto command = ExportCommandOf(argc, argv)) {
+    return RunExportCommand(*command, stdout, stderr);
+  }
   // Qt is shown only the arguments before "--".
   int qtArgc = OptionsEnd(argc, argv);
   const std::vector<std::string> afterEnd = Arguments(argv, qtArgc + 1, argc);

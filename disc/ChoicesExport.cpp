@@ -1,0 +1,46 @@
+#include "disc/ChoicesExport.h"
+
+#include "disc/Texts.h"
+#include "platform/Exception.h"
+
+namespace disc {
+namespace {
+
+void Overlay(CdTextEntry& entry, const CdTextFields& chosen) {
+  if (!chosen.Title.empty()) entry.Title = chosen.Title;
+  if (!chosen.Performer.empty()) entry.Performer = chosen.Performer;
+}
+
+// What the export does not write yet; empty when it writes everything.
+std::string Unwritten(const DiscTitleChoice& title) {
+  if (title.Source.First != 0 || title.Source.Frames != 0) return "nur einen Ausschnitt der Datei";
+  if (title.PauseSectors) return "eine eigene Pause davor";
+  if (title.GainDb != 0) return "eine eigene Verstärkung";
+  return "";
+}
+
+}  // namespace
+
+ExportRequest ExportRequestOf(const DiscChoices& disc, const std::string& folder,
+                              const CdTextProposal& proposed) {
+  ExportRequest request;
+  request.Folder = folder;
+  request.pause = disc.DefaultPause;
+  request.MatchLoudness = disc.MatchLoudness;
+  request.TargetLufs = disc.TargetLufs;
+  request.CdText = proposed;
+  request.CdText.Tracks.resize(disc.Titles.size());
+  Overlay(request.CdText.Disc, disc.Text);
+  for (std::size_t i = 0; i < disc.Titles.size(); ++i) {
+    const DiscTitleChoice& title = disc.Titles[i];
+    if (const std::string unwritten = Unwritten(title); !unwritten.empty()) {
+      throw Exception("Titel " + std::to_string(i + 1) + " („" + ShownText(title.Source.Path, 200) +
+                      "“) verlangt " + unwritten + "; das kann der Export noch nicht schreiben");
+    }
+    request.Paths.push_back(title.Source.Path);
+    Overlay(request.CdText.Tracks[i], title.Text);
+  }
+  return request;
+}
+
+}  // namespace disc

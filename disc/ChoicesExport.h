@@ -1,0 +1,19 @@
+#pragma once
+// The export asked for by a disc's choices: the one place where what the user
+// decided becomes an ExportRequest. Any thread.
+#include <string>
+
+#include "disc/Disc.h"
+#include "disc/Export.h"
+
+namespace disc {
+
+// The titles' paths and the disc's pause, CD-TEXT and loudness matching, for
+// the export into folder. The CD-TEXT is `proposed` (from the titles' tags,
+// one entry a title) with every title and performer the user wrote put over
+// it. Raises Exception naming the first title with a choice the export cannot
+// write yet: a range of a file, a pause of its own or a gain.
+ExportRequest ExportRequestOf(const DiscChoices& disc, const std::string& folder,
+                              const CdTextProposal& proposed);
+
+}  // namespace disc
