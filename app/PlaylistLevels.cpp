@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QThreadPool>
 #include <QToolTip>
@@ -185,8 +186,12 @@ void PlaylistLevels::Changed() {
 }
 
 // Only the entries whose mark may have changed: a measurement more in a long
-// list touches a few entries, not all.
+// list touches a few entries, not all. Marks and texts change neither an
+// entry's size nor its place, so the view hears nothing of them (a QListView
+// lays out every row again on any change of an item's data) and repaints
+// only the entries on screen.
 void PlaylistLevels::Renew() {
+  const QSignalBlocker quiet(playlist_->model());
   for (const std::uint64_t id : tally_.TakeRemarks()) {
     const auto found = entries_.find(id);
     if (found == entries_.end()) continue;
@@ -194,15 +199,20 @@ void PlaylistLevels::Renew() {
     const levels::TLevelMark mark = tally_.MarkOf(id);
     std::string why = levels::MarkText(mark);
     if (entry.Shown && mark.Reasons == entry.ShownReasons && why == entry.ShownWhy) continue;
-    QString text = entry.LevelsLine;
-    if (!why.empty()) text += '\n' + FromUtf8(why);
-    entry.Item->setData(MarkRole, mark.Reasons);
-    entry.Item->setData(TextRole, text);
-    entry.Shown = true;
-    entry.ShownReasons = mark.Reasons;
-    entry.ShownWhy = std::move(why);
+    Show(entry, mark.Reasons, std::move(why));
   }
   emit Renewed();
+}
+
+void PlaylistLevels::Show(Entry& entry, unsigned reasons, std::string why) {
+  QString text = entry.LevelsLine;
+  if (!why.empty()) text += '\n' + FromUtf8(why);
+  entry.Item->setData(MarkRole, reasons);
+  entry.Item->setData(TextRole, text);
+  entry.Shown = true;
+  entry.ShownReasons = reasons;
+  entry.ShownWhy = std::move(why);
+  playlist_->viewport()->update(playlist_->visualItemRect(entry.Item));
 }
 
 QString PlaylistLevels::TotalToolTip() const {

@@ -90,6 +90,7 @@ class PlaylistLevels : public QObject {
   void Learnt(std::uint64_t id, const levels::TTitleLevels& result);
   void Changed();
   void Renew();
+  void Show(Entry& entry, unsigned reasons, std::string why);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   QListWidget* playlist_;

@@ -173,5 +173,47 @@ TEST_F(LevelsWindowTest, ClosingTheWindowEndsTheMeasurementsUnderWay) {
   EXPECT_EQ(ended->load(), started->load());
 }
 
+// Counts the timer events an object gets: a QListView lays its rows out on
+// one (its delayed layout), and it would for any change of an item's data.
+class TimerEvents : public QObject {
+ public:
+  int Count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Timer) ++Count;
+    return false;
+  }
+};
+
+// The window's work for each measurement that comes back does not grow with
+// the list: the playlist's view does not lay out its every row again for it.
+// The list is one title over and over, as a long list from a user's M3U is;
+// the measuring itself is the pool's and not under test, so it is held until
+// every header is known and then gives one figure at once.
+TEST_F(LevelsWindowTest, AMeasurementDoesNotMakeTheViewLayOutEveryRowAgain) {
+  constexpr int kEntries = 300;
+  WriteCdTitle("title.wav", 5 * 44100);
+  TForm1& form = Open();
+  auto go = std::make_shared<std::atomic<bool>>(false);
+  form.Levels().SetMeasurer([go](const std::string&, const levels::TMeasureOptions& options) {
+    while (!go->load() && !options.Cancel->load()) QThread::msleep(1);
+    levels::TTitleLevels title;
+    title.State = levels::TLevelsState::Measured;
+    title.IntegratedLufs = -14;
+    title.SamplePeakDbfs = title.TruePeakDbtp = -1;
+    return title;
+  });
+  for (int i = 0; i < kEntries; ++i) form.AddTitle(Music("title.wav"));
+  ASSERT_TRUE(WaitForReads());
+  QCoreApplication::processEvents();
+  TimerEvents timers;
+  form.ListBox1->installEventFilter(&timers);
+  go->store(true);
+  ASSERT_TRUE(WaitForLevels());
+  EXPECT_EQ(LevelsOf(kEntries - 1), "-14,0 LUFS, Spitze -1,0 dBTP");
+  EXPECT_LT(timers.Count, kEntries / 10)
+      << "layouts of the view while " << kEntries << " measurements came back";
+  form.ListBox1->removeEventFilter(&timers);
+}
+
 }  // namespace
 }  // namespace cd
