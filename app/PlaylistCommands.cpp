@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -26,9 +27,11 @@ namespace sonelka {
 
 namespace {
 
-// Titles added in one turn of the event loop: a list of 100,000 keeps the
-// window answering while it fills.
-constexpr int kAddedPerTurn = 500;
+// Titles are added for this long in one turn of the event loop: a list of
+// 100,000 keeps the window answering while it fills, and the playlist's
+// view, which lays all its rows out again after a turn that added some,
+// does so a few dozen times rather than hundreds.
+constexpr auto kAddingPerTurn = std::chrono::milliseconds(15);
 // Files checked between two looks at whether to stop.
 constexpr std::size_t kCheckedPerStep = 256;
 
@@ -249,7 +252,8 @@ void PlaylistCommands::Gotten(const Gathered& gathered) {
 
 void PlaylistCommands::AddSome() {
   adding_ = false;
-  for (int added = 0; added < kAddedPerTurn && !toAdd_.empty(); ++added) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!toAdd_.empty() && std::chrono::steady_clock::now() - start < kAddingPerTurn) {
     const QString path = std::move(toAdd_.front());
     toAdd_.pop_front();
     if (path.isEmpty()) {

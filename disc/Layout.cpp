@@ -1,6 +1,7 @@
 #include "disc/Layout.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "disc/Texts.h"
@@ -103,18 +104,30 @@ DiscFit FitOn(std::int64_t capacity, std::int64_t used) {
   return {used <= capacity, capacity - used};
 }
 
-// "Titel 3, 7 und 9", naming the first few of many.
-std::string TitleNumbers(const std::vector<Track>& tracks, Problem problem) {
-  std::vector<std::string> named;
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < tracks.size(); ++i) {
-    for (Problem p : tracks[i].Problems) {
-      if (p != problem) continue;
-      if (++count <= kTitlesNamed) named.push_back(std::to_string(i + 1));
+// The titles of each problem: "Titel 3, 7 und 9", naming the first few of
+// many. One pass over the tracks for all problems: a list may be long.
+class TitlesByProblem {
+ public:
+  explicit TitlesByProblem(const std::vector<Track>& tracks) {
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      for (Problem problem : tracks[i].Problems) {
+        Titles& titles = of_[static_cast<std::size_t>(problem)];
+        if (++titles.Count <= kTitlesNamed) titles.Named.push_back(std::to_string(i + 1));
+      }
     }
   }
-  return count == 0 ? std::string() : "Titel " + JoinCut(named, count);
-}
+  std::string Text(Problem problem) const {
+    const Titles& titles = of_[static_cast<std::size_t>(problem)];
+    return titles.Count == 0 ? std::string() : "Titel " + JoinCut(titles.Named, titles.Count);
+  }
+
+ private:
+  struct Titles {
+    std::vector<std::string> Named;
+    std::size_t Count = 0;
+  };
+  std::array<Titles, static_cast<std::size_t>(Problem::PastDiscEnd) + 1> of_;  // by Problem
+};
 
 void AddFindings(DiscLayout& layout) {
   const auto& tracks = layout.Tracks;
@@ -137,8 +150,9 @@ void AddFindings(DiscLayout& layout) {
       {Problem::NotCdAudio, "Kein CD-Audio-Format, vor dem Brennen umzuwandeln: "},
       {Problem::TooShort, "Kürzer als 4 Sekunden: "},
   };
+  const TitlesByProblem titles(tracks);
   for (const Kind& kind : kinds) {
-    std::string numbers = TitleNumbers(tracks, kind.problem);
+    std::string numbers = titles.Text(kind.problem);
     if (!numbers.empty()) out.push_back(kind.text + numbers);
   }
   if (!layout.Disc80.Fits) {
