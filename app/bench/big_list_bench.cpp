@@ -1,0 +1,222 @@
+// big_list_bench: what a long playlist costs the window's own thread, on the
+// real window, with one 5-second title listed over and over in an M3U file
+// (as a user's list of 10,000 or 100,000 entries brings it):
+//
+//   big_list_bench levels   a list of 10,000 opened, until every entry's
+//                           levels are measured and shown: the main thread's
+//                           CPU (the measuring runs on the pool's threads).
+//                           Prints levels_10k_main_cpu_s, levels_10k_stall_ms.
+//   big_list_bench open     a list of 100,000 opened: from the request to
+//                           all entries shown (open_m3u_100k_ms), then on
+//                           until every header is read; the longest stall
+//                           over both is open_m3u_100k_stall_ms.
+//
+// A stall is the longest a 5 ms timer of the event loop came late: as long
+// as the window could not answer the user. On standard error: the event
+// that took longest to handle, to tell one slow handler from many quick
+// ones in a row, and how long the total's tooltip took to work out the
+// list's loudness.
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "app/PlaylistCommands.h"
+#include "app/PlaylistInfo.h"
+#include "app/PlaylistLevels.h"
+#include "app/QelMMP2.h"
+#include "platform/MessageHook.h"
+#include "platform/qt/QtSynchronizer.h"
+#include "testsupport/WavHeader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRate = 44100;
+constexpr int kTickMs = 5;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double ThreadCpuS() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// 5 s of a 440 Hz sine at -14 dBFS, swelling: loudness and peaks to measure.
+void WriteTitle(const QString& path) {
+  constexpr int kFrames = 5 * kRate;
+  std::string out = testsupport::PcmWavHeader(2, kRate, 16, kFrames * 4);
+  const double level = std::pow(10.0, -14.0 / 20) * 32767;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    const double t = static_cast<double>(frame) / kRate;
+    const double swell = 0.6 + 0.4 * std::sin(2 * std::numbers::pi * 0.5 * t);
+    const auto sample = static_cast<std::uint16_t>(
+        std::lround(level * swell * std::sin(2 * std::numbers::pi * 440 * t)));
+    testsupport::PutLittleEndian(out, sample, 2);
+    testsupport::PutLittleEndian(out, sample, 2);
+  }
+  std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << out;
+}
+
+// dir/list.m3u8 naming dir/title.wav `entries` times.
+QString WriteList(const QString& dir, int entries) {
+  WriteTitle(dir + "/title.wav");
+  std::string list = "#EXTM3U\n";
+  for (int i = 0; i < entries; ++i) list += "#EXTINF:5,title\ntitle.wav\n";
+  const QString path = dir + "/list.m3u8";
+  std::ofstream(QFile::encodeName(path).toStdString()) << list;
+  return path;
+}
+
+// Times every event the window handles; keeps the longest.
+class TimedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    const int type = event->type();
+    // Taken first: a receiver may delete itself (a single-shot timer does).
+    const char* className = receiver->metaObject()->className();
+    const Clock::time_point begin = Clock::now();
+    const bool result = QApplication::notify(receiver, event);
+    const double ms = MsSince(begin);
+    if (ms > LongestMs) {
+      LongestMs = ms;
+      LongestType = type;
+      LongestReceiver = className;
+    }
+    return result;
+  }
+  void Tell(const char* what) const {
+    std::fprintf(stderr, "%s: longest event %.1f ms, type %d, to a %s\n", what, LongestMs,
+                 LongestType, LongestReceiver.c_str());
+  }
+  double LongestMs = 0;
+  int LongestType = 0;
+  std::string LongestReceiver;
+};
+
+// Serves the event loop until done() holds, watching for stalls.
+class Watch {
+ public:
+  // done() is asked on every tick: it must be cheap.
+  void RunUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    Clock::time_point last = Clock::now();
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+      const Clock::time_point now = Clock::now();
+      const double waited = std::chrono::duration<double, std::milli>(now - last).count() - kTickMs;
+      StallMs = std::max(StallMs, waited);
+      last = now;
+      if (done()) loop.quit();
+    });
+    ticks.start(kTickMs);
+    if (!done()) loop.exec();
+  }
+  double StallMs = 0;
+};
+
+std::unique_ptr<TForm1> OpenWindow(const QString& folder) {
+  platform::SetMessageHandler(
+      [](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
+  StartDir = QFile::encodeName(folder).toStdString();
+  auto form = std::make_unique<TForm1>();
+  form->ShowAndActivate();
+  QApplication::processEvents();
+  static_cast<TimedApplication*>(qApp)->LongestMs = 0;  // the showing is not watched
+  return form;
+}
+
+bool AllMeasured(const QListWidget& list) {
+  for (int row = 0; row < list.count(); ++row) {
+    if (!list.item(row)->data(sonelka::PlaylistLevels::TextRole).isValid()) return false;
+  }
+  return true;
+}
+
+int Levels(const QString& dir) {
+  constexpr int kEntries = 10000;
+  const QString list = WriteList(dir, kEntries);
+  auto form = OpenWindow(dir);
+  const Clock::time_point start = Clock::now();
+  const double cpuBefore = ThreadCpuS();
+  form->Commands().AddPaths({list});
+  Watch watch;
+  watch.RunUntil([&] {
+    // The scan of every entry only once nothing is under way any more.
+    return form->Commands().Pending() == 0 && form->Playlist().ReadsInFlight() == 0 &&
+           !form->Levels().Busy() && form->ListBox1->count() == kEntries &&
+           AllMeasured(*form->ListBox1);
+  });
+  const double cpu = ThreadCpuS() - cpuBefore;
+  // The list's loudness is worked out when its tooltip is first asked for.
+  const Clock::time_point asked = Clock::now();
+  const QString toolTip = form->Levels().TotalToolTip();
+  std::fprintf(stderr, "levels: the total's tooltip took %.1f ms: %s\n", MsSince(asked),
+               toolTip.toStdString().c_str());
+  std::fprintf(stderr, "levels: %d entries measured in %.0f s; %d measured, %d not measurable\n",
+               form->ListBox1->count(), MsSince(start) / 1000, form->Levels().Disc().Measured,
+               form->Levels().Disc().Unmeasurable);
+  static_cast<TimedApplication*>(qApp)->Tell("levels");
+  std::printf("levels_10k_main_cpu_s=%.2f\nlevels_10k_stall_ms=%.1f\n", cpu, watch.StallMs);
+  return 0;
+}
+
+int Open(const QString& dir) {
+  constexpr int kEntries = 100000;
+  const QString list = WriteList(dir, kEntries);
+  auto form = OpenWindow(dir);
+  const Clock::time_point start = Clock::now();
+  form->Commands().AddPaths({list});
+  Watch watch;
+  watch.RunUntil([&] { return form->Commands().Pending() == 0; });
+  const double shownMs = MsSince(start);
+  watch.RunUntil([&] {
+    return form->Playlist().ReadsInFlight() == 0 && form->Playlist().Total().Pending == 0;
+  });
+  std::fprintf(stderr, "open: %d entries shown, every header read after %.0f ms\n",
+               form->ListBox1->count(), MsSince(start));
+  static_cast<TimedApplication*>(qApp)->Tell("open");
+  // What one layout of the whole list costs, the disc's and the view's.
+  const Clock::time_point layOut = Clock::now();
+  form->Playlist().SetPause(disc::Pause::None);
+  form->Playlist().Update();
+  const double discMs = MsSince(layOut);
+  const Clock::time_point view = Clock::now();
+  form->ListBox1->doItemsLayout();
+  std::fprintf(stderr, "open: one layout of the disc %.1f ms, of the view %.1f ms\n", discMs,
+               MsSince(view));
+  std::printf("open_m3u_100k_ms=%.0f\nopen_m3u_100k_stall_ms=%.1f\n", shownMs, watch.StallMs);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  TimedApplication application(argc, argv);
+  const auto synchronizer = platform::qt::InstallQtSynchronizer();
+  const std::string mode = argc > 1 ? argv[1] : "";
+  QTemporaryDir temp;  // honours TMPDIR
+  const QString dir = QDir::cleanPath(temp.path());
+  if (mode == "levels") return Levels(dir);
+  if (mode == "open") return Open(dir);
+  std::fprintf(stderr, "usage: %s levels | open\n", argv[0]);
+  return 2;
+}
