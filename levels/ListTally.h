@@ -2,9 +2,10 @@
 // The levels of a list kept up to date title by title, as measurements come
 // back and titles go: what MeasureDisc says of the whole list, and which
 // titles' marks may have changed meanwhile. A title's coming or going costs
-// O(log n), not a pass over the list, so that the window's work for each
-// measurement of a list of 100,000 titles stays as small as for ten. One
-// thread at a time.
+// O(log n) and a look at the titles whose mark can change with it, not a
+// pass over the list, so that the window's work for each measurement of a
+// list of 100,000 titles stays about as small as for ten. One thread at a
+// time.
 //
 // A mark depends on the list only through its median: a title is marked
 // for its loudness when it lies more than kMarkDistanceLu from the median,

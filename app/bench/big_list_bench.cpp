@@ -10,12 +10,18 @@
 //                           all entries shown (open_m3u_100k_ms), then on
 //                           until every header is read; the longest stall
 //                           over both is open_m3u_100k_stall_ms.
+//   big_list_bench idle     what watching for stalls costs the main thread
+//                           of an idle window (standard error).
 //
-// A stall is the longest a 5 ms timer of the event loop came late: as long
-// as the window could not answer the user. On standard error: the event
-// that took longest to handle, to tell one slow handler from many quick
-// ones in a row, and how long the total's tooltip took to work out the
-// list's loudness.
+// A stall is the longest the event loop was busy without a pause (events
+// handled less than half a millisecond apart): as long as the window could
+// not answer the user. It is timed around each event the application
+// handles, so that watching wakes the window no more than the work does; a
+// timer looks whether the work is done, every 5 ms while a list opens (for
+// the time to all entries shown) and every 100 ms while levels are measured
+// (for the CPU). On standard error: the event that took longest to handle,
+// to tell one slow handler from many quick ones in a row, and how long the
+// total's tooltip took to work out the list's loudness.
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -83,7 +89,8 @@ QString WriteList(const QString& dir, int entries) {
   return path;
 }
 
-// Times every event the window handles; keeps the longest.
+// Times every event the window handles: the longest one, and the longest
+// stretch of events without a pause between them.
 class TimedApplication : public QApplication {
  public:
   using QApplication::QApplication;
@@ -92,8 +99,17 @@ class TimedApplication : public QApplication {
     // Taken first: a receiver may delete itself (a single-shot timer does).
     const char* className = receiver->metaObject()->className();
     const Clock::time_point begin = Clock::now();
+    const bool outermost = depth_++ == 0;  // events sent while one is handled are part of it
+    if (outermost && begin - lastEnd_ > kPause) busySince_ = begin;
     const bool result = QApplication::notify(receiver, event);
-    const double ms = MsSince(begin);
+    --depth_;
+    const Clock::time_point end = Clock::now();
+    if (outermost) {
+      lastEnd_ = end;
+      StallMs =
+          std::max(StallMs, std::chrono::duration<double, std::milli>(end - busySince_).count());
+    }
+    const double ms = std::chrono::duration<double, std::milli>(end - begin).count();
     if (ms > LongestMs) {
       LongestMs = ms;
       LongestType = type;
@@ -101,36 +117,37 @@ class TimedApplication : public QApplication {
     }
     return result;
   }
+  void Reset() { StallMs = LongestMs = 0; }
   void Tell(const char* what) const {
     std::fprintf(stderr, "%s: longest event %.1f ms, type %d, to a %s\n", what, LongestMs,
                  LongestType, LongestReceiver.c_str());
   }
+  double StallMs = 0;
   double LongestMs = 0;
   int LongestType = 0;
   std::string LongestReceiver;
+
+ private:
+  // Between two events: the loop found no work and waited.
+  static constexpr auto kPause = std::chrono::microseconds(500);
+  int depth_ = 0;
+  Clock::time_point lastEnd_;
+  Clock::time_point busySince_;
 };
 
-// Serves the event loop until done() holds, watching for stalls.
-class Watch {
- public:
-  // done() is asked on every tick: it must be cheap.
-  void RunUntil(const std::function<bool()>& done) {
-    QEventLoop loop;
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    Clock::time_point last = Clock::now();
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-      const Clock::time_point now = Clock::now();
-      const double waited = std::chrono::duration<double, std::milli>(now - last).count() - kTickMs;
-      StallMs = std::max(StallMs, waited);
-      last = now;
-      if (done()) loop.quit();
-    });
-    ticks.start(kTickMs);
-    if (!done()) loop.exec();
-  }
-  double StallMs = 0;
-};
+TimedApplication& App() { return *static_cast<TimedApplication*>(qApp); }
+
+// Serves the event loop until done(), asked every `everyMs`, holds.
+void RunUntil(const std::function<bool()>& done, int everyMs) {
+  QEventLoop loop;
+  QTimer ticks;
+  ticks.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticks, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  ticks.start(everyMs);
+  if (!done()) loop.exec();
+}
 
 std::unique_ptr<TForm1> OpenWindow(const QString& folder) {
   platform::SetMessageHandler(
@@ -139,7 +156,7 @@ std::unique_ptr<TForm1> OpenWindow(const QString& folder) {
   auto form = std::make_unique<TForm1>();
   form->ShowAndActivate();
   QApplication::processEvents();
-  static_cast<TimedApplication*>(qApp)->LongestMs = 0;  // the showing is not watched
+  App().Reset();  // the showing is not watched
   return form;
 }
 
@@ -157,14 +174,21 @@ int Levels(const QString& dir) {
   const Clock::time_point start = Clock::now();
   const double cpuBefore = ThreadCpuS();
   form->Commands().AddPaths({list});
-  Watch watch;
-  watch.RunUntil([&] {
-    // The scan of every entry only once nothing is under way any more.
-    return form->Commands().Pending() == 0 && form->Playlist().ReadsInFlight() == 0 &&
-           !form->Levels().Busy() && form->ListBox1->count() == kEntries &&
-           AllMeasured(*form->ListBox1);
-  });
+  double headersCpu = -1;  // when every header was known
+  RunUntil(
+      [&] {
+        if (form->Commands().Pending() != 0 || form->Playlist().ReadsInFlight() != 0 ||
+            form->ListBox1->count() != kEntries) {
+          return false;
+        }
+        if (headersCpu < 0) headersCpu = ThreadCpuS() - cpuBefore;
+        // The scan of every entry only once nothing is under way any more.
+        return !form->Levels().Busy() && AllMeasured(*form->ListBox1);
+      },
+      100);
   const double cpu = ThreadCpuS() - cpuBefore;
+  std::fprintf(stderr, "levels: %.2f s of the main thread's CPU until every header was read\n",
+               headersCpu);
   // The list's loudness is worked out when its tooltip is first asked for.
   const Clock::time_point asked = Clock::now();
   const QString toolTip = form->Levels().TotalToolTip();
@@ -173,8 +197,19 @@ int Levels(const QString& dir) {
   std::fprintf(stderr, "levels: %d entries measured in %.0f s; %d measured, %d not measurable\n",
                form->ListBox1->count(), MsSince(start) / 1000, form->Levels().Disc().Measured,
                form->Levels().Disc().Unmeasurable);
-  static_cast<TimedApplication*>(qApp)->Tell("levels");
-  std::printf("levels_10k_main_cpu_s=%.2f\nlevels_10k_stall_ms=%.1f\n", cpu, watch.StallMs);
+  App().Tell("levels");
+  std::printf("levels_10k_main_cpu_s=%.2f\nlevels_10k_stall_ms=%.1f\n", cpu, App().StallMs);
+  return 0;
+}
+
+// What the watching itself costs the main thread, over 30 s of an idle window.
+int Idle(const QString& dir) {
+  auto form = OpenWindow(dir);
+  const Clock::time_point start = Clock::now();
+  const double cpuBefore = ThreadCpuS();
+  RunUntil([&] { return MsSince(start) > 30000; }, 100);
+  std::fprintf(stderr, "idle: watching costs the main thread %.2f ms a second\n",
+               (ThreadCpuS() - cpuBefore) * 1000 / (MsSince(start) / 1000));
   return 0;
 }
 
@@ -184,15 +219,17 @@ int Open(const QString& dir) {
   auto form = OpenWindow(dir);
   const Clock::time_point start = Clock::now();
   form->Commands().AddPaths({list});
-  Watch watch;
-  watch.RunUntil([&] { return form->Commands().Pending() == 0; });
+  RunUntil([&] { return form->Commands().Pending() == 0; }, kTickMs);
   const double shownMs = MsSince(start);
-  watch.RunUntil([&] {
-    return form->Playlist().ReadsInFlight() == 0 && form->Playlist().Total().Pending == 0;
-  });
+  RunUntil(
+      [&] {
+        return form->Playlist().ReadsInFlight() == 0 && form->Playlist().Total().Pending == 0;
+      },
+      kTickMs);
   std::fprintf(stderr, "open: %d entries shown, every header read after %.0f ms\n",
                form->ListBox1->count(), MsSince(start));
-  static_cast<TimedApplication*>(qApp)->Tell("open");
+  App().Tell("open");
+  const double stallMs = App().StallMs;
   // What one layout of the whole list costs, the disc's and the view's.
   const Clock::time_point layOut = Clock::now();
   form->Playlist().SetPause(disc::Pause::None);
@@ -202,7 +239,7 @@ int Open(const QString& dir) {
   form->ListBox1->doItemsLayout();
   std::fprintf(stderr, "open: one layout of the disc %.1f ms, of the view %.1f ms\n", discMs,
                MsSince(view));
-  std::printf("open_m3u_100k_ms=%.0f\nopen_m3u_100k_stall_ms=%.1f\n", shownMs, watch.StallMs);
+  std::printf("open_m3u_100k_ms=%.0f\nopen_m3u_100k_stall_ms=%.1f\n", shownMs, stallMs);
   return 0;
 }
 
@@ -217,6 +254,7 @@ int main(int argc, char** argv) {
   const QString dir = QDir::cleanPath(temp.path());
   if (mode == "levels") return Levels(dir);
   if (mode == "open") return Open(dir);
-  std::fprintf(stderr, "usage: %s levels | open\n", argv[0]);
+  if (mode == "idle") return Idle(dir);
+  std::fprintf(stderr, "usage: %s levels | open | idle\n", argv[0]);
   return 2;
 }
