@@ -13,15 +13,17 @@
 //   big_list_bench idle     what watching for stalls costs the main thread
 //                           of an idle window (standard error).
 //
-// A stall is the longest the event loop was busy without a pause (events
-// handled less than half a millisecond apart): as long as the window could
-// not answer the user. It is timed around each event the application
-// handles, so that watching wakes the window no more than the work does; a
-// timer looks whether the work is done, every 5 ms while a list opens (for
-// the time to all entries shown) and every 100 ms while levels are measured
-// (for the CPU). On standard error: the event that took longest to handle,
-// to tell one slow handler from many quick ones in a row, and how long the
-// total's tooltip took to work out the list's loudness.
+// A stall is the longest turn of the event loop: from the first event it
+// handles after waking to its going back to wait, as long as the window
+// could not answer the user. It is timed around each event the application
+// handles and by the event dispatcher's signals, so that watching wakes the
+// window no more than the work does; a timer looks whether the work is
+// done, every 5 ms while a list opens (for the time to all entries shown)
+// and every 100 ms while levels are measured (for the CPU). On standard
+// error: the event that took longest to handle, to tell one slow handler
+// from many quick ones in a turn, and how long the total's tooltip took to
+// work out the list's loudness.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -89,27 +91,35 @@ QString WriteList(const QString& dir, int entries) {
   return path;
 }
 
-// Times every event the window handles: the longest one, and the longest
-// stretch of events without a pause between them.
+// Times every event the window handles, the longest one, and the longest
+// turn of the event loop.
 class TimedApplication : public QApplication {
  public:
-  using QApplication::QApplication;
+  TimedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    // A turn ends when the dispatcher has handled what woke it.
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
+      if (turnBegan_) {
+        const double ms =
+            std::chrono::duration<double, std::milli>(Clock::now() - turnBegin_).count();
+        StallMs = std::max(StallMs, ms);
+      }
+      turnBegan_ = false;
+    });
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                     [this] { turnBegan_ = false; });
+  }
   bool notify(QObject* receiver, QEvent* event) override {
     const int type = event->type();
     // Taken first: a receiver may delete itself (a single-shot timer does).
     const char* className = receiver->metaObject()->className();
     const Clock::time_point begin = Clock::now();
-    const bool outermost = depth_++ == 0;  // events sent while one is handled are part of it
-    if (outermost && begin - lastEnd_ > kPause) busySince_ = begin;
-    const bool result = QApplication::notify(receiver, event);
-    --depth_;
-    const Clock::time_point end = Clock::now();
-    if (outermost) {
-      lastEnd_ = end;
-      StallMs =
-          std::max(StallMs, std::chrono::duration<double, std::milli>(end - busySince_).count());
+    if (!turnBegan_) {
+      turnBegan_ = true;
+      turnBegin_ = begin;
     }
-    const double ms = std::chrono::duration<double, std::milli>(end - begin).count();
+    const bool result = QApplication::notify(receiver, event);
+    const double ms = MsSince(begin);
     if (ms > LongestMs) {
       LongestMs = ms;
       LongestType = type;
@@ -128,11 +138,8 @@ class TimedApplication : public QApplication {
   std::string LongestReceiver;
 
  private:
-  // Between two events: the loop found no work and waited.
-  static constexpr auto kPause = std::chrono::microseconds(500);
-  int depth_ = 0;
-  Clock::time_point lastEnd_;
-  Clock::time_point busySince_;
+  bool turnBegan_ = false;  // an event was handled since the dispatcher woke
+  Clock::time_point turnBegin_;
 };
 
 TimedApplication& App() { return *static_cast<TimedApplication*>(qApp); }
