@@ -25,8 +25,8 @@ QString FormatText(const TitleInfo& info) {
 
 // Time shown as used is rounded up and time shown as left is rounded down,
 // so that a list never reads as fitting a disc it does not fit.
-std::int64_t SecondsUp(std::int64_t frames) {
-  return (frames + kCdFramesPerSecond - 1) / kCdFramesPerSecond;
+std::int64_t SecondsUp(std::int64_t sectors) {
+  return (sectors + disc::kSectorsPerSecond - 1) / disc::kSectorsPerSecond;
 }
 
 QString FramesText(std::int64_t frames) {
@@ -38,7 +38,7 @@ QString DiscLine(int minutes, std::int64_t capacity, std::int64_t used) {
   if (left >= 0) {
     return QString("Frei auf %1 Minuten: %2 (%3)")
         .arg(minutes)
-        .arg(MinutesText(left / kCdFramesPerSecond), FramesText(left));
+        .arg(MinutesText(left / disc::kSectorsPerSecond), FramesText(left));
   }
   return QString("Zu lang für %1 Minuten: %2 (%3)")
       .arg(minutes)
@@ -101,9 +101,10 @@ QString TitleToolTip(const QString& path, const TitleInfo& info, int number,
 bool IsTooLong(const CdTotal& total) { return total.Sectors > disc::kDisc80Sectors; }
 
 QString CdTotalText(const CdTotal& total) {
-  const std::int64_t disc =
+  const std::int64_t capacity =
       total.Sectors > disc::kDisc74Sectors ? disc::kDisc80Sectors : disc::kDisc74Sectors;
-  return MinutesText(SecondsUp(total.Sectors)) + " / " + MinutesText(disc / kCdFramesPerSecond);
+  return MinutesText(SecondsUp(total.Sectors)) + " / " +
+         MinutesText(capacity / disc::kSectorsPerSecond);
 }
 
 QString PauseText(disc::Pause pause) {

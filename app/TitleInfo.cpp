@@ -72,9 +72,10 @@ TitleInfo TitleInfoOf(const TWaveFile& wave) {
   info.Channels = wave.Format.nChannels;
   // CD audio is burnt byte for byte; anything else would be converted, so it
   // takes its duration, rounded up to whole frames.
-  info.CdFrames = IsCdAudio(info) ? CeilDiv(wave.DataSize, kCdFrameBytes)
-                                  : CeilDiv(std::int64_t{wave.SampleCount} * kCdFramesPerSecond,
-                                            info.SamplesPerSec);
+  info.CdFrames =
+      IsCdAudio(info)
+          ? CeilDiv(wave.DataSize, disc::kSectorBytes)
+          : CeilDiv(std::int64_t{wave.SampleCount} * disc::kSectorsPerSecond, info.SamplesPerSec);
   info.Frames = disc::CdFramesOf(std::int64_t{wave.SampleCount}, info.SamplesPerSec);
   return info;
 }

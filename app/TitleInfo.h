@@ -11,11 +11,6 @@ struct TWaveFile;
 
 namespace sonelka {
 
-// A CD holds 75 frames a second, each of 2352 bytes of 44,100 Hz 16-bit
-// stereo sound.
-constexpr std::int64_t kCdFramesPerSecond = 75;
-constexpr std::int64_t kCdFrameBytes = 2352;
-
 struct TitleInfo {
   enum class Reading { Pending, Known, Refused };
   Reading State = Reading::Pending;
@@ -23,8 +18,8 @@ struct TitleInfo {
   std::uint32_t SamplesPerSec = 0;
   std::uint16_t BitsPerSample = 0;
   std::uint16_t Channels = 0;
-  // What the title takes on a CD: whole frames, the last one padded as a
-  // burner pads it. Known titles only.
+  // What the title takes on a CD: whole sectors (1/75 s, the "frames" of
+  // MSF times), the last one padded as a burner pads it. Known titles only.
   std::int64_t CdFrames = 0;
   // Its length in sample frames at 44,100 Hz, as the disc's layout counts
   // it (converted, rounded up, for any other rate). Known titles only.

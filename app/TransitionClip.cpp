@@ -8,12 +8,12 @@
 #include "disc/CdSamples.h"
 #include "disc/Export.h"
 #include "disc/Layout.h"
+#include "wave/WavHeader.h"
 
 namespace sonelka {
 
 namespace {
 
-constexpr std::int64_t kCdFrameSamples = 588;  // frames of sound in a CD frame
 constexpr std::int64_t kChunkFrames = 1 << 14;
 
 struct Failure {
@@ -28,30 +28,11 @@ disc::SourceFormat Probe(const std::string& path) {
   return *format;
 }
 
-void PutLE(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::string CdHeader(std::uint32_t dataBytes) {
-  std::string out = "RIFF";
-  PutLE(out, 36 + dataBytes, 4);
-  out += "WAVEfmt ";
-  PutLE(out, 16, 4);
-  PutLE(out, 1, 2);  // PCM
-  PutLE(out, 2, 2);
-  PutLE(out, disc::kCdRate, 4);
-  PutLE(out, disc::kCdRate * 4, 4);
-  PutLE(out, 4, 2);
-  PutLE(out, 16, 2);
-  out += "data";
-  PutLE(out, dataBytes, 4);
-  return out;
-}
-
 void Put(const std::vector<std::int16_t>& samples, std::ofstream& out) {
   std::string bytes;
   bytes.reserve(samples.size() * 2);
-  for (const std::int16_t s : samples) PutLE(bytes, static_cast<std::uint16_t>(s), 2);
+  for (const std::int16_t s : samples)
+    wave::PutLittleEndian(bytes, static_cast<std::uint16_t>(s), 2);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -80,13 +61,15 @@ std::string WriteTransition(const std::string& from, const std::string& to, int 
     const std::int64_t span = std::int64_t{kTransitionSeconds} * disc::kCdRate;
     const std::int64_t framesA = disc::CdFramesOf(a);
     const std::int64_t tailA = std::min(framesA, span);
-    const std::int64_t padA = (kCdFrameSamples - framesA % kCdFrameSamples) % kCdFrameSamples;
+    const std::int64_t padA =
+        (disc::kFramesPerSector - framesA % disc::kFramesPerSector) % disc::kFramesPerSector;
     const std::int64_t pause = std::int64_t{pauseSeconds} * disc::kCdRate;
     const std::int64_t headB = std::min(disc::CdFramesOf(b), span);
 
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     const auto dataBytes = static_cast<std::uint32_t>((tailA + padA + pause + headB) * 4);
-    const std::string header = CdHeader(dataBytes);
+    const std::string header =
+        wave::PcmWavHeader(2, static_cast<std::uint32_t>(disc::kCdRate), 16, dataBytes);
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
     Copy(from, a, framesA - tailA, tailA, out);
     Silence(padA + pause, out);

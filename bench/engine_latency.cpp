@@ -34,7 +34,7 @@
 #include "sound/TDSoundStreamBuffer.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestSynchronizer.h"
-#include "testsupport/WavHeader.h"
+#include "wave/WavHeader.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ std::string WriteTitle(const std::string& folder) {
   const std::uint32_t dataBytes = kBytesPerSecond * kTitleSeconds;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return {};
-  const std::string header = testsupport::PcmWavHeader(2, kRate, 16, dataBytes);
+  const std::string header = wave::PcmWavHeader(2, kRate, 16, dataBytes);
   std::fwrite(header.data(), 1, header.size(), f);
   std::vector<std::int16_t> second(kRate * 2);
   for (std::size_t i = 0; i < second.size(); ++i) {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "levels/Levels.h"
-#include "testsupport/WavHeader.h"
+#include "wave/WavHeader.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ std::string WriteTitle(const std::vector<std::int16_t>& samples) {
   close(fd);
   const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
   std::ofstream out(path, std::ios::binary);
-  out << testsupport::PcmWavHeader(2, kRate, 16, dataBytes);
+  out << wave::PcmWavHeader(2, kRate, 16, dataBytes);
   out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
   return path;
 }

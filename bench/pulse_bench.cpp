@@ -45,7 +45,7 @@
 #include "sound/TDSound.h"
 #include "sound/TDSoundStreamBuffer.h"
 #include "testsupport/TestSynchronizer.h"
-#include "testsupport/WavHeader.h"
+#include "wave/WavHeader.h"
 
 extern char** environ;
 
@@ -99,7 +99,7 @@ int WriteWav(const std::string& path, int seconds) {
   const std::uint32_t dataBytes = kRate * 4 * static_cast<std::uint32_t>(seconds);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 1;
-  const std::string header = testsupport::PcmWavHeader(2, kRate, 16, dataBytes);
+  const std::string header = wave::PcmWavHeader(2, kRate, 16, dataBytes);
   std::fwrite(header.data(), 1, header.size(), f);
   const auto second = Quiet(kRate);
   for (int s = 0; s < seconds; ++s) std::fwrite(second.data(), 2, second.size(), f);

@@ -53,6 +53,7 @@
 #include "platform/qt/QtSynchronizer.h"
 #include "sound/TDSoundStreamBuffer.h"
 #include "testsupport/TestSynchronizer.h"
+#include "wave/WavHeader.h"
 
 namespace {
 
@@ -64,30 +65,11 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::string Header(std::uint64_t dataBytes) {
-  std::string h = "RIFF";
-  const auto put = [&h](std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) h.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  };
-  put(36 + dataBytes, 4);
-  h += "WAVEfmt ";
-  put(16, 4);
-  put(1, 2);
-  put(2, 2);
-  put(kRate, 4);
-  put(kRate * kFrameBytes, 4);
-  put(kFrameBytes, 2);
-  put(16, 2);
-  h += "data";
-  put(dataBytes, 4);
-  return h;
-}
-
 // A 16-bit stereo title whose every sample is `value` (0: a sparse file).
 void WriteTitle(const QString& path, double seconds, std::int16_t value) {
   const auto frames = static_cast<std::uint64_t>(seconds * kRate);
   std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary);
-  out << Header(frames * kFrameBytes);
+  out << wave::PcmWavHeader(2, kRate, 16, static_cast<std::uint32_t>(frames * kFrameBytes));
   if (value == 0) {
     out.close();
     const int fd = open(QFile::encodeName(path).constData(), O_WRONLY);

@@ -26,6 +26,7 @@
 #include "app/QelMMP2.h"
 #include "platform/MessageHook.h"
 #include "platform/qt/QtSynchronizer.h"
+#include "wave/WavHeader.h"
 
 namespace {
 
@@ -36,28 +37,13 @@ constexpr int kTickMs = 5;
 // 74 minutes over the titles, in frames.
 constexpr std::int64_t kFramesEach = 74LL * 60 * kRate / kTitles;
 
-void PutLE(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 // A title of music-like sound: two sines whose level swells, a different
 // pitch and loudness for each title.
 bool WriteTitle(const QString& path, int index) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   const auto dataBytes = static_cast<std::uint32_t>(kFramesEach * 4);
-  std::string out = "RIFF";
-  PutLE(out, 36 + dataBytes, 4);
-  out += "WAVEfmt ";
-  PutLE(out, 16, 4);  // fmt chunk size
-  PutLE(out, 1, 2);   // PCM
-  PutLE(out, 2, 2);
-  PutLE(out, kRate, 4);
-  PutLE(out, kRate * 4, 4);
-  PutLE(out, 4, 2);
-  PutLE(out, 16, 2);
-  out += "data";
-  PutLE(out, dataBytes, 4);
+  std::string out = wave::PcmWavHeader(2, kRate, 16, dataBytes);
   const double level = std::pow(10.0, (-10.0 - index % 7) / 20) * 32767;
   const double pitch = 220.0 + 37.0 * index;
   for (std::int64_t frame = 0; frame < kFramesEach; ++frame) {
@@ -65,8 +51,8 @@ bool WriteTitle(const QString& path, int index) {
     const double swell = 0.6 + 0.4 * std::sin(2 * std::numbers::pi * 0.1 * t);
     const double left = std::sin(2 * std::numbers::pi * pitch * t);
     const double right = std::sin(2 * std::numbers::pi * pitch * 1.5 * t);
-    PutLE(out, static_cast<std::uint16_t>(std::lround(level * swell * left)), 2);
-    PutLE(out, static_cast<std::uint16_t>(std::lround(level * swell * right)), 2);
+    wave::PutLittleEndian(out, static_cast<std::uint16_t>(std::lround(level * swell * left)), 2);
+    wave::PutLittleEndian(out, static_cast<std::uint16_t>(std::lround(level * swell * right)), 2);
     if (out.size() >= (1u << 20)) {
       if (file.write(out.data(), static_cast<qint64>(out.size())) < 0) return false;
       out.clear();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/WavHeader.h"
+#include "wave/WavHeader.h"
 
 namespace player {
 
@@ -71,13 +71,12 @@ inline std::vector<Piece> Pieces(const Samples& mixed) {
 }
 
 inline void PutLE(std::string& out, std::uint32_t value, int bytes) {
-  testsupport::PutLittleEndian(out, value, bytes);
+  wave::PutLittleEndian(out, value, bytes);
 }
 
 // A PCM WAV file of the given format around raw sample bytes.
 inline std::string WavBytes(std::uint16_t channels, std::uint16_t bits, const std::string& data) {
-  return testsupport::PcmWavHeader(channels, kRate, bits, static_cast<std::uint32_t>(data.size())) +
-         data;
+  return wave::PcmWavHeader(channels, kRate, bits, static_cast<std::uint32_t>(data.size())) + data;
 }
 
 inline std::string WavOf(const Samples& samples) {

@@ -70,7 +70,7 @@ class CdWindowTest : public WindowTest {
     ASSERT_TRUE(file.resize(fileBytes));
   }
   void WriteCdTitle(const QString& name, std::int64_t cdFrames) const {
-    WriteTitle(name, kCdAudio, cdFrames * sonelka::kCdFrameBytes);
+    WriteTitle(name, kCdAudio, cdFrames * disc::kSectorBytes);
   }
   void WriteText(const QString& name, const QByteArray& text) const {
     QFile file(Music(name));

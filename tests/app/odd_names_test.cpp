@@ -45,7 +45,7 @@ class OddNameTest : public DiscExportTest {
   std::string Bytes(const std::string& relative) const { return PathBytes(Path("")) + relative; }
   // A sparse CD-audio title of `sectors` at a path given as bytes.
   void WriteCdBytes(const std::string& relative, std::int64_t sectors) const {
-    const auto data = static_cast<std::uint32_t>(sectors * sonelka::kCdFrameBytes);
+    const auto data = static_cast<std::uint32_t>(sectors * disc::kSectorBytes);
     std::ofstream(Bytes(relative), std::ios::binary) << WavHeader(kCdAudio, data, data + 44);
     ASSERT_EQ(::truncate(Bytes(relative).c_str(), data + 44), 0) << relative;
   }

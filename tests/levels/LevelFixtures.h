@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "testsupport/TempFolder.h"
-#include "testsupport/WavHeader.h"
+#include "wave/WavHeader.h"
 
 namespace levelstest {
 
@@ -26,11 +26,11 @@ struct TFormat {
 // Samples of -1..1 (interleaved); clamped and rounded to the format.
 using Signal = std::function<double(std::int64_t frame, int channel)>;
 
-inline void Put16(std::string& out, std::uint32_t v) { testsupport::PutLittleEndian(out, v, 2); }
-inline void Put32(std::string& out, std::uint32_t v) { testsupport::PutLittleEndian(out, v, 4); }
+inline void Put16(std::string& out, std::uint32_t v) { wave::PutLittleEndian(out, v, 2); }
+inline void Put32(std::string& out, std::uint32_t v) { wave::PutLittleEndian(out, v, 4); }
 
 inline std::string WavHeader(const TFormat& f, std::uint32_t dataBytes) {
-  return testsupport::PcmWavHeader(f.Channels, f.Rate, f.Bits, dataBytes);
+  return wave::PcmWavHeader(f.Channels, f.Rate, f.Bits, dataBytes);
 }
 
 // Raw sample values as the file holds them (16 bit signed, 8 bit 0..255).

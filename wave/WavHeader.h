@@ -1,10 +1,11 @@
 #pragma once
-// The 44-byte header of a plain PCM WAV file, for the titles that tests and
-// benchmarks write themselves; the sample bytes follow it.
+// The 44-byte header of a plain PCM WAV file, the one writer of it: the
+// transition preview's clips, and the titles tests and benchmarks write
+// themselves. The sample bytes follow it.
 #include <cstdint>
 #include <string>
 
-namespace testsupport {
+namespace wave {
 
 // Little-endian `value` in its low `bytes` bytes, appended to `out`.
 void PutLittleEndian(std::string& out, std::uint32_t value, int bytes);
@@ -12,4 +13,4 @@ void PutLittleEndian(std::string& out, std::uint32_t value, int bytes);
 std::string PcmWavHeader(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
                          std::uint32_t dataBytes);
 
-}  // namespace testsupport
+}  // namespace wave

@@ -1,6 +1,6 @@
-#include "testsupport/WavHeader.h"
+#include "wave/WavHeader.h"
 
-namespace testsupport {
+namespace wave {
 
 void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -24,4 +24,4 @@ std::string PcmWavHeader(std::uint16_t channels, std::uint32_t rate, std::uint16
   return out;
 }
 
-}  // namespace testsupport
+}  // namespace wave
