@@ -16,6 +16,7 @@
 
 #include "app/CdrdaoRun.h"
 #include "app/PathText.h"
+#include "app/PoolTask.h"
 #include "burn/CdrdaoOutput.h"
 #include "platform/MessageHook.h"
 #include "platform/qt/QtMessageBox.h"
@@ -207,33 +208,21 @@ void BurnDialog::Export(std::function<void(disc::ExportReport, std::vector<std::
   request.WithCdText = CdText->isChecked();
   request.Frames = list_.Frames;
   progress_.Restart();
-  pool_.start([this, request = std::move(request), done = std::move(done)]() mutable {
-    // Nothing may leave a pool thread; the destructor waits for this task.
-    try {
-      ExportOnThisThread(std::move(request), std::move(done));
-    } catch (...) {
-      // No memory left even to post the outcome.
-    }
-  });
-}
-
-void BurnDialog::ExportOnThisThread(
-    disc::ExportRequest request,
-    std::function<void(disc::ExportReport, std::vector<std::string>)> done) {
-  try {
-    request.CdText = disc::ProposeCdText(request.Paths, "");
-  } catch (...) {
-    request.WithCdText = false;
-  }
-  const auto progress = [this](double fraction) { return progress_.Report(Progress, fraction); };
-  disc::ExportReport report = ExportSafely(request, progress);
-  QMetaObject::invokeMethod(
-      this,
-      [done = std::move(done), report = std::move(report)] {
-        // The files in the disc's order, as the sheets name them.
-        Guard([&] { done(report, report.Ok ? report.Files : std::vector<std::string>{}); });
+  RunOnPool(
+      pool_, this,
+      [this, request = std::move(request)]() mutable {
+        try {
+          request.CdText = disc::ProposeCdText(request.Paths, "");
+        } catch (...) {
+          request.WithCdText = false;
+        }
+        return ExportSafely(
+            request, [this](double fraction) { return progress_.Report(Progress, fraction); });
       },
-      Qt::QueuedConnection);
+      [done = std::move(done)](const disc::ExportReport& report) {
+        // The files in the disc's order, as the sheets name them.
+        done(report, report.Ok ? report.Files : std::vector<std::string>{});
+      });
 }
 
 void BurnDialog::StartRun(burn::Mode mode) {

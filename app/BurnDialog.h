@@ -72,9 +72,6 @@ class BurnDialog : public QDialog {
   void HandOver();
   void HandedOver(const disc::ExportReport& report, const std::vector<std::string>& files);
   void Export(std::function<void(disc::ExportReport, std::vector<std::string>)> done);
-  // The export's work; any thread.
-  void ExportOnThisThread(disc::ExportRequest request,
-                          std::function<void(disc::ExportReport, std::vector<std::string>)> done);
   void SetStage(Stage stage);
   void ClearFolder();
 

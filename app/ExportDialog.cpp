@@ -14,6 +14,7 @@
 #include "app/CdTextTable.h"
 #include "app/ExportCommand.h"
 #include "app/PathText.h"
+#include "app/PoolTask.h"
 #include "disc/ChoicesExport.h"
 #include "platform/MessageHook.h"
 #include "platform/qt/QtMessageBox.h"
@@ -103,24 +104,19 @@ void ExportDialog::AddLoudnessRow(QVBoxLayout& layout) {
 }
 
 void ExportDialog::Propose() {
-  pool_.start([this, paths = list_.Paths] {
-    // Nothing may leave a pool thread; the destructor waits for this task.
-    try {
-      disc::CdTextProposal text;
-      try {
-        // No list name: the disc's title falls back to the titles' folder.
-        text = disc::ProposeCdText(paths, "");
-      } catch (...) {
-        text.Tracks.resize(paths.size());  // no memory for tags: the user writes them
-      }
-      QMetaObject::invokeMethod(
-          this,
-          [this, text = std::move(text)] { platform::qt::RunHandler([&] { ShowProposal(text); }); },
-          Qt::QueuedConnection);
-    } catch (...) {
-      // No memory left even to post the outcome.
-    }
-  });
+  RunOnPool(
+      pool_, this,
+      [paths = list_.Paths] {
+        disc::CdTextProposal text;
+        try {
+          // No list name: the disc's title falls back to the titles' folder.
+          text = disc::ProposeCdText(paths, "");
+        } catch (...) {
+          text.Tracks.resize(paths.size());  // no memory for tags: the user writes them
+        }
+        return text;
+      },
+      [this](const disc::CdTextProposal& text) { ShowProposal(text); });
 }
 
 void ExportDialog::ShowProposal(const disc::CdTextProposal& text) {
@@ -149,18 +145,13 @@ void ExportDialog::Start() {
   disc::ExportRequest request = disc::ExportRequestOf(choices, PathBytes(folder_), Table->Text());
   request.WithCdText = CdText->isChecked();
   request.Frames = list_.Frames;
-  pool_.start([this, request = std::move(request)] {
-    const auto progress = [this](double fraction) { return progress_.Report(Progress, fraction); };
-    try {
-      disc::ExportReport report = ExportSafely(request, progress);
-      QMetaObject::invokeMethod(
-          this,
-          [this, report = std::move(report)] { platform::qt::RunHandler([&] { Ended(report); }); },
-          Qt::QueuedConnection);
-    } catch (...) {
-      // No memory left even to post the outcome.
-    }
-  });
+  RunOnPool(
+      pool_, this,
+      [this, request = std::move(request)] {
+        return ExportSafely(
+            request, [this](double fraction) { return progress_.Report(Progress, fraction); });
+      },
+      [this](const disc::ExportReport& report) { Ended(report); });
 }
 
 void ExportDialog::Ended(const disc::ExportReport& report) {

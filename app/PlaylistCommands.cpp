@@ -16,6 +16,7 @@
 #include "app/DiscCommands.h"
 #include "app/PathText.h"
 #include "app/PlaylistInfo.h"
+#include "app/PoolTask.h"
 #include "app/QelMMP2.h"
 #include "disc/FileCheck.h"
 #include "disc/M3u.h"
@@ -187,22 +188,16 @@ void PlaylistCommands::AddPaths(const QStringList& paths) {
   const QDir current(CurrentFolder());
   for (const QString& path : paths) files.push_back(Encoded(current.absoluteFilePath(path)));
   ++pending_;
-  pool_.start([this, files = std::move(files)] {
-    // Nothing may leave a pool thread. The destructor waits for this task,
-    // so `this` is alive while it posts.
-    try {
-      Gathered gathered = Gather(files, stop_);
-      QMetaObject::invokeMethod(
-          this, [this, gathered = std::move(gathered)] { Gotten(gathered); }, Qt::QueuedConnection);
-    } catch (...) {
-      QMetaObject::invokeMethod(
-          this,
-          [this] {
-            Gotten({{}, "Die Dateien können nicht gelesen werden."});
-          },
-          Qt::QueuedConnection);
-    }
-  });
+  RunOnPool(
+      pool_, this,
+      [this, files = std::move(files)] {
+        try {
+          return Gather(files, stop_);
+        } catch (...) {
+          return Gathered{{}, "Die Dateien können nicht gelesen werden."};
+        }
+      },
+      [this](const Gathered& gathered) { Gotten(gathered); });
 }
 
 // Any thread.
