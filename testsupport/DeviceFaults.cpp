@@ -37,12 +37,12 @@ std::optional<HRESULT> TakeFault(Op op) {
   return code;
 }
 
-// One reference count for a wrapper, which holds one reference of what it
-// wraps.
-template <typename Interface>
-class Wrapper : public Interface {
+// One reference count for all the interfaces a wrapper implements, as COM
+// asks; the wrapper holds one reference of the Inner object it wraps.
+template <typename Inner, typename... Interfaces>
+class Wrapper : public Interfaces... {
  public:
-  explicit Wrapper(Interface* inner) : inner_(inner) {}
+  explicit Wrapper(Inner* inner) : inner_(inner) {}
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {
     const ULONG left = --refs_;
@@ -51,23 +51,18 @@ class Wrapper : public Interface {
   }
 
  protected:
-  ~Wrapper() override { inner_->Release(); }
-  Interface* const inner_;
+  virtual ~Wrapper() { inner_->Release(); }
+  Inner* const inner_;
 
  private:
   std::atomic<ULONG> refs_{1};
 };
 
 // A buffer and its notification interface share one count, as COM asks.
-class FaultyBuffer final : public IDirectSoundBuffer, public IDirectSoundNotify {
+class FaultyBuffer final
+    : public Wrapper<IDirectSoundBuffer, IDirectSoundBuffer, IDirectSoundNotify> {
  public:
-  explicit FaultyBuffer(IDirectSoundBuffer* inner) : inner_(inner) {}
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
+  using Wrapper::Wrapper;
   HRESULT QueryInterface(const GUID& iid, void** object) override {
     if (!object) return inner_->QueryInterface(iid, object);
     *object = nullptr;
@@ -133,19 +128,16 @@ class FaultyBuffer final : public IDirectSoundBuffer, public IDirectSoundNotify 
   }
 
  private:
-  ~FaultyBuffer() override { inner_->Release(); }
   template <typename Call>
   static HRESULT Faulted(Op op, Call call) {
     if (auto fault = TakeFault(op)) return *fault;
     return call();
   }
 
-  IDirectSoundBuffer* const inner_;
   IDirectSoundNotify* notify_ = nullptr;  // the inner one, once asked for
-  std::atomic<ULONG> refs_{1};
 };
 
-class FaultyDevice final : public Wrapper<IDirectSound> {
+class FaultyDevice final : public Wrapper<IDirectSound, IDirectSound> {
  public:
   using Wrapper::Wrapper;
   HRESULT QueryInterface(const GUID& iid, void** object) override {
