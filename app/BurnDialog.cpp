@@ -18,6 +18,7 @@
 #include "app/PathText.h"
 #include "app/PoolTask.h"
 #include "burn/CdrdaoOutput.h"
+#include "disc/ChoicesExport.h"
 #include "platform/MessageHook.h"
 #include "platform/qt/QtMessageBox.h"
 
@@ -201,10 +202,8 @@ void BurnDialog::OfferFallback() {
 void BurnDialog::Export(std::function<void(disc::ExportReport, std::vector<std::string>)> done) {
   Progress->setValue(0);
   Progress->setFormat("Die CD wird vorbereitet… %p %");
-  disc::ExportRequest request;
-  request.Paths = list_.Paths;
-  request.pause = list_.Pause;
-  request.Folder = PathBytes(folder_->path());
+  disc::ExportRequest request =
+      disc::ExportRequestOf(ChoicesOf(list_), PathBytes(folder_->path()), {});
   request.WithCdText = CdText->isChecked();
   request.Frames = list_.Frames;
   progress_.Restart();

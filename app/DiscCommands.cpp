@@ -32,6 +32,13 @@ std::vector<std::int64_t> KnownFrames(const std::vector<TitleInfo>& infos) {
 
 }  // namespace
 
+disc::DiscChoices ChoicesOf(const DiscList& list) {
+  disc::DiscChoices choices;
+  for (const std::string& path : list.Paths) choices.Titles.push_back({{path, 0, 0}, {}, 0, {}});
+  choices.DefaultPause = list.Pause;
+  return choices;
+}
+
 DiscCommands::DiscCommands(TForm1* form, QMenu* menu, QObject* parent)
     : QObject(parent), form_(form) {
   QAction* exportAction = menu->addAction("Für das Brennen exportieren…", this, [this] {

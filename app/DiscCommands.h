@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/Disc.h"
 #include "disc/Layout.h"
 
 class QMenu;
@@ -24,6 +25,9 @@ struct DiscList {
   // length is known.
   std::vector<std::int64_t> Frames;
 };
+
+// The disc's choices as the playlist holds them: its titles and its pause.
+disc::DiscChoices ChoicesOf(const DiscList& list);
 
 class DiscCommands : public QObject {
   Q_OBJECT

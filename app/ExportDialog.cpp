@@ -137,9 +137,7 @@ void ExportDialog::Start() {
   TargetLufs->setEnabled(false);
   status_->setText("Wird exportiert…");
   Progress->setVisible(true);
-  disc::DiscChoices choices;
-  for (const std::string& path : list_.Paths) choices.Titles.push_back({{path, 0, 0}, {}, 0, {}});
-  choices.DefaultPause = list_.Pause;
+  disc::DiscChoices choices = ChoicesOf(list_);
   choices.MatchLoudness = MatchLoudness->isChecked();
   if (TargetLufs->value() > kMedianTarget) choices.TargetLufs = TargetLufs->value();
   disc::ExportRequest request = disc::ExportRequestOf(choices, PathBytes(folder_), Table->Text());
