@@ -11,7 +11,7 @@
 namespace disc {
 namespace {
 
-Exception WriteError(const std::string& projectPath, const std::string& reason) {
+Exception ProjectWriteError(const std::string& projectPath, const std::string& reason) {
   return Exception("Projekt " + projectPath + " kann nicht gespeichert werden: " + reason);
 }
 
@@ -39,10 +39,10 @@ void AppendCdText(std::string& out, const CdTextFields& text, const std::string&
 // Relative to the project's folder for a file below it, else absolute.
 std::string WrittenPath(const std::string& projectPath, const std::string& folder,
                         const std::string& path) {
-  if (path.empty()) throw WriteError(projectPath, "ein Titel hat keinen Pfad");
+  if (path.empty()) throw ProjectWriteError(projectPath, "ein Titel hat keinen Pfad");
   if (path.find('\0') != std::string::npos) {
-    throw WriteError(projectPath,
-                     "der Pfad „" + ShownText(path, 200) + "“ enthält ein Nullzeichen");
+    throw ProjectWriteError(projectPath,
+                            "der Pfad „" + ShownText(path, 200) + "“ enthält ein Nullzeichen");
   }
   const std::string full = detail::AbsolutePath(path);
   // What is left must not read as absolute ("//x" below "/").
@@ -86,7 +86,7 @@ std::string ProjectText(const std::string& projectPath, const DiscChoices& disc)
 void WriteProject(const std::string& projectPath, const DiscChoices& disc) {
   const std::string text = ProjectText(projectPath, disc);
   if (const int error = platform::ReplaceFile(projectPath, text); error != 0) {
-    throw WriteError(projectPath, detail::ErrnoText(error));
+    throw ProjectWriteError(projectPath, detail::ErrnoText(error));
   }
 }
 

@@ -47,7 +47,7 @@
 #include "app/QelMMP2.h"
 #include "platform/MessageHook.h"
 #include "platform/qt/QtSynchronizer.h"
-#include "testsupport/WavHeader.h"
+#include "wave/WavHeader.h"
 
 namespace {
 
@@ -68,15 +68,15 @@ double ThreadCpuS() {
 // 5 s of a 440 Hz sine at -14 dBFS, swelling: loudness and peaks to measure.
 void WriteTitle(const QString& path) {
   constexpr int kFrames = 5 * kRate;
-  std::string out = testsupport::PcmWavHeader(2, kRate, 16, kFrames * 4);
+  std::string out = wave::PcmWavHeader(2, kRate, 16, kFrames * 4);
   const double level = std::pow(10.0, -14.0 / 20) * 32767;
   for (int frame = 0; frame < kFrames; ++frame) {
     const double t = static_cast<double>(frame) / kRate;
     const double swell = 0.6 + 0.4 * std::sin(2 * std::numbers::pi * 0.5 * t);
     const auto sample = static_cast<std::uint16_t>(
         std::lround(level * swell * std::sin(2 * std::numbers::pi * 440 * t)));
-    testsupport::PutLittleEndian(out, sample, 2);
-    testsupport::PutLittleEndian(out, sample, 2);
+    wave::PutLittleEndian(out, sample, 2);
+    wave::PutLittleEndian(out, sample, 2);
   }
   std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << out;
 }
