@@ -81,13 +81,15 @@ class TimedApplication : public QApplication {
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override {
     const int type = event->type();
+    // Taken first: a receiver may delete itself (a single-shot timer does).
+    const char* className = receiver->metaObject()->className();
     const Clock::time_point begin = Clock::now();
     const bool result = QApplication::notify(receiver, event);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     if (ms > longestMs) {
       longestMs = ms;
       longestType = type;
-      longestReceiver = receiver->metaObject()->className();
+      longestReceiver = className;
     }
     return result;
   }
