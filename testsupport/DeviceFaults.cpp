@@ -174,6 +174,11 @@ void SwitchIn() {
   (void)installed;
 }
 
+// A test program that injects faults has every device wrapped from its
+// start, so that a device made before the first fault is asked for (in a
+// fixture's set-up, say) can be made to fail too.
+const bool switchedInAtStart = (SwitchIn(), true);
+
 }  // namespace
 
 void InjectFault(Op op, HRESULT code, int times, int skip) {

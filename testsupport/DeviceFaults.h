@@ -2,8 +2,8 @@
 // Makes chosen device operations fail with chosen codes, so that every
 // failure message of the engine and the window can be tested. The faults
 // live in a wrapper around the device's interfaces, switched in for every
-// device made after InjectFault or ClearFaults was first called; the
-// devices themselves know nothing of it. Any thread.
+// device a program that uses them makes, from its start; the devices
+// themselves know nothing of it. Any thread.
 #include "platform/WinTypes.h"
 
 namespace testsupport {
