@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/PathText.h"
+#include "app/PoolTask.h"
 #include "platform/qt/QtMessageBox.h"
 
 namespace sonelka {
@@ -112,19 +113,11 @@ void PlaylistInfo::EntriesGoing(int first, int last) {
 
 void PlaylistInfo::StartRead(std::uint64_t id, const QString& path) {
   ++readsInFlight_;
-  pool_.start([this, id, reader = reader_, file = PathBytes(path)] {
-    // Nothing may leave a pool thread; a result that cannot be delivered is
-    // lost, and the entry stays unread.
-    try {
-      const TitleInfo info = reader(file);
-      // Posted, not called: the entry lives in the main thread. The
-      // destructor waits for this task, so `this` is alive while it posts.
-      QMetaObject::invokeMethod(
-          this, [this, id, info] { Learnt(id, info); }, Qt::QueuedConnection);
-    } catch (...) {
-    }
-    --readsInFlight_;
-  });
+  // The entry lives in the main thread: the result is posted to it. The
+  // destructor waits for the pool, so `this` is alive while a task runs.
+  RunOnPool(
+      pool_, this, [reader = reader_, file = PathBytes(path)] { return reader(file); },
+      [this, id](const TitleInfo& info) { Learnt(id, info); }, [this] { --readsInFlight_; });
 }
 
 void PlaylistInfo::Learnt(std::uint64_t id, const TitleInfo& info) {

@@ -17,6 +17,7 @@
 
 #include "app/PathText.h"
 #include "app/PlaylistInfo.h"
+#include "app/PoolTask.h"
 #include "app/TitleInfo.h"
 #include "levels/Texts.h"
 #include "platform/Background.h"
@@ -134,31 +135,28 @@ void PlaylistLevels::Start(std::uint64_t id, Entry& entry) {
   ++running_;
   auto token = std::make_shared<Flights::Token>(flights_);
   QThreadPool* pool = &info_.Pool();
-  pool->start([this, id, token, pool, cancel = entry.Cancel, measurer = measurer_,
-               file = PathBytes(entry.Item->text())] {
-    // A measurement takes seconds: it gives its thread back to the pool
-    // while it runs, so that the header reads of new entries never wait
-    // for it.
-    pool->releaseThread();
-    platform::MakeThisThreadBackground();
-    levels::TTitleLevels result;
-    try {
-      levels::TMeasureOptions options;
-      options.Cancel = cancel.get();
-      result = measurer(file, options);
-    } catch (...) {
-      result.State = levels::TLevelsState::Cancelled;  // the measurer broke its promise
-    }
-    pool->reserveThread();
-    // Nothing may leave a pool thread; a result that cannot be delivered is
-    // lost. The destructor waits for the token, so `this` is alive here.
-    try {
-      QMetaObject::invokeMethod(
-          this, [this, id, result = std::move(result)] { Learnt(id, result); },
-          Qt::QueuedConnection);
-    } catch (...) {
-    }
-  });
+  // The destructor waits for the token, so `this` is alive while it is held.
+  RunOnPool(
+      *pool, this,
+      [token, pool, cancel = entry.Cancel, measurer = measurer_,
+       file = PathBytes(entry.Item->text())] {
+        // A measurement takes seconds: it gives its thread back to the pool
+        // while it runs, so that the header reads of new entries never wait
+        // for it.
+        pool->releaseThread();
+        platform::MakeThisThreadBackground();
+        levels::TTitleLevels result;
+        try {
+          levels::TMeasureOptions options;
+          options.Cancel = cancel.get();
+          result = measurer(file, options);
+        } catch (...) {
+          result.State = levels::TLevelsState::Cancelled;  // the measurer broke its promise
+        }
+        pool->reserveThread();
+        return result;
+      },
+      [this, id](const levels::TTitleLevels& result) { Learnt(id, result); });
 }
 
 void PlaylistLevels::Learnt(std::uint64_t id, const levels::TTitleLevels& result) {

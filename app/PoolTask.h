@@ -16,9 +16,11 @@
 
 namespace sonelka {
 
-template <typename Work, typename Deliver>
-void RunOnPool(QThreadPool& pool, QObject* receiver, Work work, Deliver deliver) {
-  pool.start([receiver, work = std::move(work), deliver = std::move(deliver)]() mutable {
+// after() runs on the pool thread once the result is posted, or lost.
+template <typename Work, typename Deliver, typename After>
+void RunOnPool(QThreadPool& pool, QObject* receiver, Work work, Deliver deliver, After after) {
+  pool.start([receiver, work = std::move(work), deliver = std::move(deliver),
+              after = std::move(after)]() mutable {
     try {
       auto result = work();
       QMetaObject::invokeMethod(
@@ -30,7 +32,13 @@ void RunOnPool(QThreadPool& pool, QObject* receiver, Work work, Deliver deliver)
     } catch (...) {
       // Nothing may leave a pool thread.
     }
+    after();
   });
+}
+
+template <typename Work, typename Deliver>
+void RunOnPool(QThreadPool& pool, QObject* receiver, Work work, Deliver deliver) {
+  RunOnPool(pool, receiver, std::move(work), std::move(deliver), [] {});
 }
 
 }  // namespace sonelka
