@@ -12,10 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "levels/Levels.h"
 #include "testsupport/TempFolder.h"
 #include "wave/WavHeader.h"
 
 namespace levelstest {
+
+// A title measured at lufs, with its peaks and clipped runs.
+inline levels::TTitleLevels MeasuredTitle(double lufs, double truePeak = -1.0,
+                                          std::int64_t clipped = 0) {
+  levels::TTitleLevels title;
+  title.State = levels::TLevelsState::Measured;
+  title.IntegratedLufs = lufs;
+  title.SamplePeakDbfs = std::min(truePeak, 0.0);
+  title.TruePeakDbtp = truePeak;
+  title.ClippedRuns = clipped;
+  return title;
+}
 
 struct TFormat {
   std::uint16_t Channels = 2;

@@ -11,13 +11,7 @@ using namespace levelstest;
 namespace {
 
 TTitleLevels Title(double lufs, double truePeak = -1.0, std::int64_t clipped = 0) {
-  TTitleLevels title;
-  title.State = TLevelsState::Measured;
-  title.IntegratedLufs = lufs;
-  title.SamplePeakDbfs = std::min(truePeak, 0.0);
-  title.TruePeakDbtp = truePeak;
-  title.ClippedRuns = clipped;
-  return title;
+  return levelstest::MeasuredTitle(lufs, truePeak, clipped);
 }
 
 TTitleLevels InState(TLevelsState state) {

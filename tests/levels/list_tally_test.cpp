@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "levels/LevelFixtures.h"
 #include "levels/ListTally.h"
 #include "levels/Texts.h"
 
@@ -13,13 +14,7 @@ namespace tallytest {
 namespace {
 
 TTitleLevels Title(double lufs, double truePeak = -1.0, std::int64_t clipped = 0) {
-  TTitleLevels title;
-  title.State = TLevelsState::Measured;
-  title.IntegratedLufs = lufs;
-  title.SamplePeakDbfs = std::min(truePeak, 0.0);
-  title.TruePeakDbtp = truePeak;
-  title.ClippedRuns = clipped;
-  return title;
+  return levelstest::MeasuredTitle(lufs, truePeak, clipped);
 }
 
 struct Shown {
