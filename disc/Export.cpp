@@ -14,6 +14,7 @@
 #include <set>
 #include <utility>
 
+#include "disc/ExportedDisc.h"
 #include "disc/M3u.h"
 #include "disc/Texts.h"
 #include "disc/detail/Errors.h"
@@ -239,21 +240,17 @@ class Exporter {
   }
 
   const CdTextProposal* ChooseCdText() {
-    if (!request_.WithCdText) return nullptr;
-    CdTextProposal text = request_.CdText;
-    text.Tracks.resize(titles_.size());
-    const auto empty = [](const CdTextEntry& e) { return e.Title.empty() && e.Performer.empty(); };
-    if (empty(text.Disc) && std::all_of(text.Tracks.begin(), text.Tracks.end(), empty))
-      return nullptr;  // nothing to say
-    const CdTextCheck check = CheckCdText(text);
-    if (!check.Fits) {
-      report_.Notes.push_back("Ohne CD-TEXT: der Text braucht " + std::to_string(check.Packs) +
-                              " Pakete, eine CD fasst " + std::to_string(detail::kMaxCdTextPacks) +
-                              "; bitte Titel kürzen");
+    BurntCdText burnt = CdTextBurnt(request_, titles_.size());
+    if (!burnt.Check.Fits) {
+      report_.Notes.push_back("Ohne CD-TEXT: der Text braucht " +
+                              std::to_string(burnt.Check.Packs) + " Pakete, eine CD fasst " +
+                              std::to_string(detail::kMaxCdTextPacks) + "; bitte Titel kürzen");
       return nullptr;
     }
-    report_.Notes.insert(report_.Notes.end(), check.Changed.begin(), check.Changed.end());
-    cdText_ = detail::Latin1Proposal(text);
+    if (!burnt.Text) return nullptr;
+    report_.Notes.insert(report_.Notes.end(), burnt.Check.Changed.begin(),
+                         burnt.Check.Changed.end());
+    cdText_ = std::move(*burnt.Text);
     return &cdText_;
   }
 
