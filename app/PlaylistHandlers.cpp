@@ -5,10 +5,7 @@
 
 #include "app/FileListBox.h"
 #include "app/QelMMP2.h"
-#include "dsound/DSound.h"
-#include "platform/MessageHook.h"
 #include "platform/qt/QtMessageBox.h"
-#include "sound/TDSoundStreamBuffer.h"
 
 namespace {
 
@@ -27,7 +24,7 @@ void TForm1::ConnectPlaylistHandlers() {
     connect(button, &QPushButton::clicked, this, [this, button, handler] {
       platform::qt::RunHandler([&] {
         // Every button but those that edit the list ends a preview first.
-        if (button != AddButton && button != DelButton) EndPreview();
+        if (button != AddButton && button != DelButton) player_.EndPreview();
         (this->*handler)(button);
       });
     });
@@ -46,8 +43,7 @@ void TForm1::ConnectPlaylistHandlers() {
 }
 
 void TForm1::FileListBox1DblClick(QObject*) {
-  failuresInARow_ = 0;  // the user asks anew
-  StartPlay();
+  player_.Start();
   ShowButtonsAfter(ButtonEvent::Started);
 }
 
@@ -73,46 +69,28 @@ void TForm1::DelButtonClick(QObject*) {
 
 void TForm1::DelAllButtonClick(QObject*) {
   ListBox1->clear();
-  CurrentIndex = 0;
-  CloseSound();
+  player_.ListEmptied();
   ShowButtonsAfter(ButtonEvent::DeletedAll);
 }
 
 void TForm1::PauseButtonClick(QObject*) {
-  UserStopped = LongTrue;
-  PauseSound();
+  player_.Pause();
   ShowButtonsAfter(ButtonEvent::Stopped);
 }
 
 void TForm1::StopButtonClick(QObject*) {
-  UserStopped = LongTrue;
-  StopSound();
+  player_.Stop();
   ShowButtonsAfter(ButtonEvent::Stopped);
 }
 
 void TForm1::WeiterButtonClick(QObject*) {
-  // UserStopped stays false: the stop notification that follows moves on.
-  // A title that does not play (stopped, paused, refused, or none open), or
-  // plays without its notifications, sends no such notification; waiting
-  // for one would leave the window stuck offering only Pause and Stop, so
-  // it moves on at once.
-  const bool notifiedOn =
-      IsTrue(SoundOpen) && StreamBuffer->Playing() && !StreamBuffer->Notifications.empty();
-  if (notifiedOn) StopSound();
+  // A title that moves on by its stop notification leaves the window
+  // offering Pause and Stop until then; anything else moves on at once.
+  const bool movesByItself = player_.StopForNext();
   ShowButtonsAfter(ButtonEvent::NextPressed);
-  if (notifiedOn || ListBox1->count() == 0) return;
-  failuresInARow_ = 0;  // the user asks anew
-  ShowAdvance(AdvanceAndPlay());
+  if (!movesByItself) ShowAdvance(player_.NextNow());
 }
 
 void TForm1::VolumeBarChange(QObject*) {
-  if (VolumeBar->isEnabled()) ApplyVolume();
-}
-
-void TForm1::ApplyVolume() {
-  if (!StreamBuffer || !StreamBuffer->BufferObject) return;
-  // Attenuation in hundredths of a decibel: the right end is full level.
-  const HRESULT result =
-      StreamBuffer->BufferObject->SetVolume(VolumeBar->value() - VolumeBar->maximum());
-  if (FAILED(result)) platform::ShowMessage("SetVolume: " + DSoundErrorText(result));
+  if (VolumeBar->isEnabled()) player_.ApplyVolume();
 }

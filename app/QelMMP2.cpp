@@ -70,8 +70,14 @@ void SaveStartDir() {
 }
 
 TForm1::TForm1(sonelka::Volumes volumes, QWidget* parent)
-    : QWidget(parent), TComponent(nullptr), MixerCommands(sonelka::DefaultMixerCommands()) {
+    : QWidget(parent),
+      TComponent(nullptr),
+      // Attenuation in hundredths of a decibel: the bar's right end is full level.
+      player_(*this, static_cast<QWidget*>(this), titles_,
+              [this] { return VolumeBar->value() - VolumeBar->maximum(); }),
+      MixerCommands(sonelka::DefaultMixerCommands()) {
   CreateControls(volumes);
+  ConnectPlayer();
   ConnectHandlers();
   playlistInfo_ = std::make_unique<sonelka::PlaylistInfo>(ListBox1, CdTotalLabel);
   playlistLevels_ =
@@ -117,7 +123,8 @@ void TForm1::FormCreate(QObject*) {
     DirectoryListBox1->SetDirectory(folder);
   });
   DirectoryListBox1->Refresh();
-  SetSoundOpen(false);
+  SoundOpen = LongFalse;
+  ShowSoundOpen(false);
   Paused = LongFalse;
   ShowButtonsAfter(ButtonEvent::Created);
   VolumeBar->setMaximum(2000);

@@ -2,7 +2,6 @@
 // The main window TForm1 and the unit's globals: the remembered folder
 // StartDir and the settings manager it is kept with. Main thread only.
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "app/LongBool.h"
+#include "app/Player.h"
 #include "app/Volumes.h"
 #include "platform/Component.h"
 #include "platform/WinTypes.h"
@@ -49,9 +49,25 @@ std::string IniFileNameIn(const std::string& programFolder);
 
 // The window owns the sound set-up: the device component and the stream
 // buffer are its components, which is what registers the buffer with the
-// device.
+// device. Its player makes and frees them, and decides what plays.
 class TForm1 : public QWidget, public platform::TComponent {
   Q_OBJECT
+
+  // The playlist as the player sees it (PlayerGlue.cpp).
+  class Titles final : public sonelka::TitleList {
+   public:
+    explicit Titles(TForm1& form) : form_(form) {}
+    int Count() const override;
+    std::string PathAt(int row) const override;
+    int Selected() const override;
+    void Select(int row) override;
+
+   private:
+    TForm1& form_;
+  };
+  // First of the members: the player's fields below are its own.
+  Titles titles_{*this};
+  sonelka::Player player_;
 
  public:
   // Creates the controls and runs FormCreate; shows nothing yet.
@@ -85,13 +101,14 @@ class TForm1 : public QWidget, public platform::TComponent {
   // The playlist's total against a CD, right of "Abspielliste".
   QLabel* CdTotalLabel = nullptr;
 
-  std::uint16_t CurrentIndex = 0;
+  // The player's, under the names the window has always had.
+  std::uint16_t& CurrentIndex = player_.CurrentIndex;
   LongBool DirTracking = LongFalse;  // while true, folder changes are copied to StartDir
-  LongBool SoundOpen = LongFalse;
-  LongBool Paused = LongFalse;
-  LongBool UserStopped = LongFalse;
-  TDSoundStreamBuffer* StreamBuffer = nullptr;
-  std::string CurrentFile;
+  LongBool& SoundOpen = player_.SoundOpen;
+  LongBool& Paused = player_.Paused;
+  LongBool& UserStopped = player_.UserStopped;
+  TDSoundStreamBuffer*& StreamBuffer = player_.StreamBuffer;
+  std::string& CurrentFile = player_.CurrentFile;
 
   // What Button5 tries, in order (tests replace it).
   std::vector<QStringList> MixerCommands;
@@ -104,29 +121,26 @@ class TForm1 : public QWidget, public platform::TComponent {
   void HelpButtonClick(QObject* Sender);
   void FormDestroy(QObject* Sender);
 
-  // The sound set-up of one title (SoundSetup.cpp). InitSound answers
-  // whether the set-up is complete; a failed one is freed again, so that the
-  // next attempt starts afresh.
-  bool InitSound();
-  void FreeSound();
-  bool CheckResult(const std::string& Context, HRESULT Result);
-  void LoadTitle(platform::TObject* Sender);  // also the buffer's OnRestore
-  void MaxEventsExceeded(platform::TObject* Sender);
-
-  // Opening, starting, pausing, stopping and closing the current title
-  // (Transport.cpp).
-  void CloseSound();
-  void OpenTitle();
-  // The set-up of one file, all or nothing whatever is raised; selects the
-  // row (none when negative) once a device stands. False when no device
-  // could be made, which has been shown.
-  bool OpenSound(const std::string& file, int rowToSelect);
-  void StartPlay();
-  void StopSound();
-  void PauseSound();
-  // The stream buffer's OnNotify; Sender is that buffer. Runs in the main
-  // thread, inside a step of the notification thread.
-  void BufferNotify(platform::TObject* Sender);
+  // The sound set-up and the transport of the current title, as the
+  // player does them (Player.h).
+  bool InitSound() { return player_.InitSound(); }
+  void FreeSound() { player_.FreeSound(); }
+  bool CheckResult(const std::string& Context, HRESULT Result) {
+    return player_.CheckResult(Context, Result);
+  }
+  void LoadTitle(platform::TObject* Sender) { player_.LoadTitle(Sender); }
+  void MaxEventsExceeded(platform::TObject* Sender) { player_.MaxEventsExceeded(Sender); }
+  void CloseSound() { player_.CloseSound(); }
+  void OpenTitle() { player_.OpenTitle(); }
+  bool OpenSound(const std::string& file, int rowToSelect) {
+    return player_.OpenSound(file, rowToSelect);
+  }
+  void StartPlay() { player_.StartPlay(); }
+  void StopSound() { player_.StopSound(); }
+  void PauseSound() { player_.PauseSound(); }
+  void BufferNotify(platform::TObject* Sender) { player_.BufferNotify(Sender); }
+  // What plays, apart from the window.
+  sonelka::Player& Player() { return player_; }
 
   // The playlist's and the transport buttons' handlers (PlaylistHandlers.cpp).
   void FileListBox1DblClick(QObject* Sender);  // the Start button
@@ -177,41 +191,18 @@ class TForm1 : public QWidget, public platform::TComponent {
   void EnterStartDir(Enter enter);
   void ConnectPlaylistHandlers();
   void ConnectPreview();
-  void PlayPreview(const std::string& clip);
-  // Ends a preview under way and leaves the window as after Stop; false
-  // when none was under way.
-  bool EndPreview();
-
-  // Moving on after a title end or a title that cannot play (Transport.cpp).
-  // They report what happened; the handler that called decides what the
-  // buttons show.
-  enum class Advance { Playing, NoSetUp, AllFailed, EmptyList };
-  Advance AdvanceAndPlay();
-  enum class TitleFailure { TryNext, GiveUp };
-  TitleFailure TitleFailed(const std::string& textToShow);
-  void GoOnAfterFailedTitle(const std::string& textToShow);
-  void ShowAdvance(Advance advance);
+  // The player's reports, shown in the buttons (PlayerGlue.cpp).
+  void ConnectPlayer();
 
   // The enabled states of the buttons, after each kind of step, and the
   // volume bar, which follows SoundOpen (TransportButtons.cpp).
   enum class ButtonEvent { Created, Started, Added, Deleted, DeletedAll, Stopped, NextPressed };
   void ShowButtonsAfter(ButtonEvent event);
-  void SetSoundOpen(bool open);
-  // Sets the open title's volume from the bar.
-  void ApplyVolume();
+  // After Next or Start's advance: what the buttons show for what happened.
+  void ShowAdvance(sonelka::Player::Advance advance);
+  void ShowSoundOpen(bool open);
 
   bool folderErrorShown_ = false;  // a folder that cannot be entered is reported once
-  // Main thread. Titles that failed one after the other; a whole round of
-  // them stops playback instead of trying on for ever.
-  int failuresInARow_ = 0;
-  // Main thread. Loading the open title failed and said so already.
-  bool loadFailureShown_ = false;
-  // Main thread. A transition preview plays in the current title's place
-  // from a file in a temporary folder of its own; the title stood open
-  // before it.
-  bool previewing_ = false;
-  bool reopenAfterPreview_ = false;
-  std::unique_ptr<QTemporaryDir> previewFolder_;
   // Members, not child objects: they go before the controls they watch.
   std::unique_ptr<sonelka::PlaylistInfo> playlistInfo_;
   // After the info: its measurements run on the info's pool.
@@ -219,10 +210,6 @@ class TForm1 : public QWidget, public platform::TComponent {
   std::unique_ptr<sonelka::PlaylistInput> playlistInput_;
   std::unique_ptr<sonelka::PlaylistCommands> playlistCommands_;
 };
-
-// Loads FileName into Buffer with the notification flags added to Flags;
-// false when an Exception was raised, after showing its message.
-bool LoadTitleFile(const std::string& FileName, TDSoundStreamBuffer* Buffer, DWORD Flags);
 
 // The program's main window while it exists, else null.
 extern TForm1* Form1;

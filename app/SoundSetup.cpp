@@ -3,7 +3,7 @@
 // notifications. Main thread only.
 #include <QPointer>
 
-#include "app/QelMMP2.h"
+#include "app/Player.h"
 #include "dsound/DSound.h"
 #include "platform/Exception.h"
 #include "platform/MessageHook.h"
@@ -23,44 +23,6 @@ DWORD LastByteBefore(DWORD end) { return end > 0 ? end - 1 : 0; }
 
 }  // namespace
 
-bool TForm1::InitSound() {
-  if (!DirectSoundInitialize(this)) {
-    platform::ShowMessage("Fehler beim Anlegen des DirectSound-Objekts.");
-    // The device component exists all the same; left standing, it would
-    // make every later attempt fail on the one-device rule.
-    FreeSound();
-    return false;
-  }
-  // The engine keeps this handler beyond the window's life; it must not
-  // reach a destroyed window.
-  OnMaxEventsExceeded = [window = QPointer<TForm1>(this)](platform::TObject* sender) {
-    if (window) window->MaxEventsExceeded(sender);
-  };
-  if (!CheckResult(
-          "Setzen der Kooperationsebene",
-          DSoundObject->SetCooperativeLevel(static_cast<QWidget*>(this), DSSCL_PRIORITY))) {
-    FreeSound();
-    return false;
-  }
-  // A refused primary format only costs a conversion; the title still plays.
-  CheckResult("Primäres Format setzen (unkritisch)", SetPrimaryBufferFormat(2, 16, 44100));
-  CurrentFile.clear();
-  StreamBuffer = new TDSoundStreamBuffer(this);
-  StreamBuffer->OnRestore = [this](platform::TObject* sender) { LoadTitle(sender); };
-  return true;
-}
-
-void TForm1::FreeSound() {
-  DirectSoundFinalize();
-  StreamBuffer = nullptr;  // freed with the device
-}
-
-bool TForm1::CheckResult(const std::string& Context, HRESULT Result) {
-  if (SUCCEEDED(Result)) return true;
-  platform::ShowMessage(FormatDSError(Context, Result));
-  return false;
-}
-
 bool LoadTitleFile(const std::string& FileName, TDSoundStreamBuffer* Buffer, DWORD Flags) {
   try {
     Buffer->LoadFromFile(FileName, Flags | kStreamingFlags);
@@ -71,7 +33,46 @@ bool LoadTitleFile(const std::string& FileName, TDSoundStreamBuffer* Buffer, DWO
   return true;
 }
 
-void TForm1::LoadTitle(platform::TObject*) {
+namespace sonelka {
+
+bool Player::InitSound() {
+  if (!DirectSoundInitialize(&owner_)) {
+    platform::ShowMessage("Fehler beim Anlegen des DirectSound-Objekts.");
+    // The device component exists all the same; left standing, it would
+    // make every later attempt fail on the one-device rule.
+    FreeSound();
+    return false;
+  }
+  // The engine keeps this handler beyond the player's life; it must not
+  // reach a destroyed player.
+  OnMaxEventsExceeded = [player = QPointer<Player>(this)](platform::TObject* sender) {
+    if (player) player->MaxEventsExceeded(sender);
+  };
+  if (!CheckResult("Setzen der Kooperationsebene",
+                   DSoundObject->SetCooperativeLevel(window_, DSSCL_PRIORITY))) {
+    FreeSound();
+    return false;
+  }
+  // A refused primary format only costs a conversion; the title still plays.
+  CheckResult("Primäres Format setzen (unkritisch)", SetPrimaryBufferFormat(2, 16, 44100));
+  CurrentFile.clear();
+  StreamBuffer = new TDSoundStreamBuffer(&owner_);
+  StreamBuffer->OnRestore = [this](platform::TObject* sender) { LoadTitle(sender); };
+  return true;
+}
+
+void Player::FreeSound() {
+  DirectSoundFinalize();
+  StreamBuffer = nullptr;  // freed with the device
+}
+
+bool Player::CheckResult(const std::string& Context, HRESULT Result) {
+  if (SUCCEEDED(Result)) return true;
+  platform::ShowMessage(FormatDSError(Context, Result));
+  return false;
+}
+
+void Player::LoadTitle(platform::TObject*) {
   if (!LoadTitleFile(CurrentFile, StreamBuffer, kTitleFlags)) {
     loadFailureShown_ = true;
     return;
@@ -90,6 +91,8 @@ void TForm1::LoadTitle(platform::TObject*) {
   if (!armed) StreamBuffer->ClearNotification();
 }
 
-void TForm1::MaxEventsExceeded(platform::TObject*) {
+void Player::MaxEventsExceeded(platform::TObject*) {
   platform::ShowMessage("MaxEventsExceeded: LoopSound stopped");
 }
+
+}  // namespace sonelka

@@ -2,11 +2,7 @@
 // the stream buffer's notifications, which refill it and move the playlist
 // on. Main thread only: BufferNotify comes in through the notification
 // thread's synchronized step.
-#include <QPushButton>
-#include <QScrollBar>
-
-#include "app/PathText.h"
-#include "app/QelMMP2.h"
+#include "app/Player.h"
 #include "dsound/DSound.h"
 #include "platform/Exception.h"
 #include "platform/MessageHook.h"
@@ -27,8 +23,6 @@ bool StoppedByTheDevice(const TDSoundStreamBuffer& buffer) {
          (status & DSBSTATUS_PLAYING) == 0;
 }
 
-std::string EntryPath(const QListWidgetItem* entry) { return sonelka::PathBytes(entry->text()); }
-
 // What a failure raised by the engine says; any exception, not only ours.
 std::string CurrentExceptionText() {
   try {
@@ -42,7 +36,9 @@ std::string CurrentExceptionText() {
 
 }  // namespace
 
-void TForm1::CloseSound() {
+namespace sonelka {
+
+void Player::CloseSound() {
   if (!IsTrue(SoundOpen)) return;
   SetSoundOpen(false);
   UserStopped = LongFalse;
@@ -50,19 +46,19 @@ void TForm1::CloseSound() {
   FreeSound();
 }
 
-void TForm1::OpenTitle() {
+void Player::OpenTitle() {
   if (IsTrue(SoundOpen)) CloseSound();
-  if (ListBox1->count() == 0 || CurrentIndex >= ListBox1->count()) return;
-  OpenSound(EntryPath(ListBox1->item(CurrentIndex)), CurrentIndex);
+  if (titles_.Count() == 0 || CurrentIndex >= titles_.Count()) return;
+  OpenSound(titles_.PathAt(CurrentIndex), CurrentIndex);
 }
 
-bool TForm1::OpenSound(const std::string& file, int rowToSelect) {
+bool Player::OpenSound(const std::string& file, int rowToSelect) {
   try {
     if (!InitSound()) return false;
     loadFailureShown_ = false;
     CurrentFile = file;
-    if (rowToSelect >= 0) ListBox1->setCurrentRow(rowToSelect);
-    LoadTitle(this);
+    if (rowToSelect >= 0) titles_.Select(rowToSelect);
+    LoadTitle(&owner_);  // the sender is the window, as for the buffer it owns
     // Also after a failed load: starting it then raises, and the set-up is
     // closed like that of any other title.
     StreamBuffer->SetOnNotify([this](platform::TObject* sender) { BufferNotify(sender); });
@@ -77,11 +73,11 @@ bool TForm1::OpenSound(const std::string& file, int rowToSelect) {
   return true;
 }
 
-void TForm1::StartPlay() {
+void Player::StartPlay() {
   if (!IsTrue(SoundOpen)) {
     // Deletions can leave the index past the end of the list; Start then
     // begins with the first title, as the end of the last title does.
-    if (CurrentIndex >= ListBox1->count()) CurrentIndex = 0;
+    if (CurrentIndex >= titles_.Count()) CurrentIndex = 0;
     OpenTitle();
   }
   if (!IsTrue(SoundOpen)) return;
@@ -94,17 +90,17 @@ void TForm1::StartPlay() {
   if (FAILED(played)) throw Exception(FormatDSError("Play", played));
 }
 
-void TForm1::StopSound() {
+void Player::StopSound() {
   if (IsTrue(SoundOpen)) StreamBuffer->Stop();
 }
 
-void TForm1::PauseSound() {
+void Player::PauseSound() {
   if (!IsTrue(SoundOpen)) return;
   Paused = LongTrue;
   StopSound();
 }
 
-void TForm1::BufferNotify(platform::TObject* Sender) {
+void Player::BufferNotify(platform::TObject* Sender) {
   auto* buffer = dynamic_cast<TDSoundStreamBuffer*>(Sender);
   // Only the open title's buffer has this handler; anything else is stale.
   if (!buffer || buffer != StreamBuffer || !IsTrue(SoundOpen)) return;
@@ -139,7 +135,7 @@ void TForm1::BufferNotify(platform::TObject* Sender) {
         return;
       }
       failuresInARow_ = 0;
-      ShowAdvance(AdvanceAndPlay());
+      Report(AdvanceAndPlay());
       return;
     case kUnexpected:
       platform::ShowMessage("EventNo = 3");
@@ -152,13 +148,13 @@ void TForm1::BufferNotify(platform::TObject* Sender) {
 // After a title end, Next or a title that cannot play: the playlist moves
 // one on (to the first title after the last) and that title starts in a
 // new set-up. Titles that cannot play are passed over, each shown once.
-// The caller shows the buttons for what happened.
-TForm1::Advance TForm1::AdvanceAndPlay() {
+// The caller tells what happened.
+Player::Advance Player::AdvanceAndPlay() {
   for (;;) {
     // Signed: an empty list, and an index at or past the last entry, give 0.
-    const int last = ListBox1->count() - 1;
+    const int last = titles_.Count() - 1;
     CurrentIndex = CurrentIndex < last ? CurrentIndex + 1 : 0;
-    if (ListBox1->count() <= 0) return Advance::EmptyList;
+    if (titles_.Count() <= 0) return Advance::EmptyList;
     CloseSound();
     std::string failure;
     try {
@@ -175,27 +171,40 @@ TForm1::Advance TForm1::AdvanceAndPlay() {
 // Closes the title that cannot play and shows why (nothing when textToShow
 // is empty: loading has told already). After a whole round of failures the
 // caller leaves the window stopped.
-TForm1::TitleFailure TForm1::TitleFailed(const std::string& textToShow) {
+Player::TitleFailure Player::TitleFailed(const std::string& textToShow) {
   CloseSound();
   if (!textToShow.empty()) platform::ShowMessage(textToShow);
-  if (++failuresInARow_ < ListBox1->count()) return TitleFailure::TryNext;
+  if (++failuresInARow_ < titles_.Count()) return TitleFailure::TryNext;
   failuresInARow_ = 0;
   return TitleFailure::GiveUp;
 }
 
 // A playing title that cannot go on: shown, and the next one plays, unless
 // every title of the list failed in a row.
-void TForm1::GoOnAfterFailedTitle(const std::string& textToShow) {
+void Player::GoOnAfterFailedTitle(const std::string& textToShow) {
   if (TitleFailed(textToShow) == TitleFailure::GiveUp) {
-    ShowButtonsAfter(ButtonEvent::Stopped);
+    emit stopped();
   } else {
-    ShowAdvance(AdvanceAndPlay());
+    Report(AdvanceAndPlay());
   }
 }
 
-void TForm1::ShowAdvance(Advance advance) {
-  // Playing keeps the buttons of playback; an empty list has them off.
-  if (advance == Advance::NoSetUp || advance == Advance::AllFailed) {
-    ShowButtonsAfter(ButtonEvent::Stopped);
-  }
+// An advance on its own (not asked by a button) tells the window when it
+// left nothing playing; playing keeps the window as it is, and an empty
+// list has nothing to offer.
+void Player::Report(Advance advance) {
+  if (advance == Advance::NoSetUp || advance == Advance::AllFailed) emit stopped();
 }
+
+void Player::SetSoundOpen(bool open) {
+  SoundOpen = ToLongBool(open);
+  emit soundOpenChanged(open);
+}
+
+void Player::ApplyVolume() {
+  if (!StreamBuffer || !StreamBuffer->BufferObject) return;
+  const HRESULT result = StreamBuffer->BufferObject->SetVolume(volume_());
+  if (FAILED(result)) platform::ShowMessage("SetVolume: " + DSoundErrorText(result));
+}
+
+}  // namespace sonelka

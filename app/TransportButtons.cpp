@@ -4,7 +4,6 @@
 #include <QScrollBar>
 
 #include "app/QelMMP2.h"
-#include "sound/TDSoundStreamBuffer.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ void TForm1::ShowButtonsAfter(ButtonEvent event) {
       return;
     case ButtonEvent::Added: {
       Enable({DelAllButton, DelButton}, true);
-      const bool playing = IsTrue(SoundOpen) && StreamBuffer->Playing();
+      const bool playing = player_.Playing();
       StartButton->setEnabled(!playing);
       Enable({StopButton, PauseButton}, playing);
       WeiterButton->setEnabled(titles > 1);
@@ -52,7 +51,12 @@ void TForm1::ShowButtonsAfter(ButtonEvent event) {
   }
 }
 
-void TForm1::SetSoundOpen(bool open) {
-  SoundOpen = open ? LongTrue : LongFalse;
-  VolumeBar->setEnabled(open);
+void TForm1::ShowAdvance(sonelka::Player::Advance advance) {
+  using Advance = sonelka::Player::Advance;
+  // Playing keeps the buttons of playback; an empty list has them off.
+  if (advance == Advance::NoSetUp || advance == Advance::AllFailed) {
+    ShowButtonsAfter(ButtonEvent::Stopped);
+  }
 }
+
+void TForm1::ShowSoundOpen(bool open) { VolumeBar->setEnabled(open); }
