@@ -71,20 +71,10 @@ std::vector<std::string> PathsOf(const disc::DiscChoices& disc) {
 }
 
 int Export(const ExportCommand& command, std::FILE* out, std::FILE* err) {
-  const disc::DiscChoices disc = Gather(command.Inputs, err);
-  const std::vector<std::string> paths = PathsOf(disc);
-  if (paths.empty()) {
-    Print(err, "sonelka: die Eingaben nennen keinen Titel: es gibt nichts zu exportieren");
-    return 1;
-  }
-  const disc::FileCheck check = disc::CheckFiles(paths);
-  if (!check.Rest.empty()) {
-    Print(err, "sonelka: " + disc::UnreadableText(check.Rest));
-    return 1;
-  }
-  const disc::ExportRequest request =
-      disc::ExportRequestOf(disc, command.Folder, disc::ProposeCdText(paths, ""));
-  const disc::ExportReport report = ExportSafely(request, {});
+  const std::optional<disc::ExportRequest> request =
+      RequestOfInputs(command.Inputs, command.Folder, err);
+  if (!request) return 1;
+  const disc::ExportReport report = ExportSafely(*request, {});
   if (!report.Ok) {
     Print(err, "sonelka: " + ExportReportText(report, command.Folder));
     for (const std::string& note : report.Notes) Print(err, note);
@@ -95,6 +85,22 @@ int Export(const ExportCommand& command, std::FILE* out, std::FILE* err) {
 }
 
 }  // namespace
+
+std::optional<disc::ExportRequest> RequestOfInputs(const std::vector<std::string>& inputs,
+                                                   const std::string& folder, std::FILE* err) {
+  const disc::DiscChoices disc = Gather(inputs, err);
+  const std::vector<std::string> paths = PathsOf(disc);
+  if (paths.empty()) {
+    Print(err, "sonelka: die Eingaben nennen keinen Titel: es gibt nichts zu exportieren");
+    return std::nullopt;
+  }
+  const disc::FileCheck check = disc::CheckFiles(paths);
+  if (!check.Rest.empty()) {
+    Print(err, "sonelka: " + disc::UnreadableText(check.Rest));
+    return std::nullopt;
+  }
+  return disc::ExportRequestOf(disc, folder, disc::ProposeCdText(paths, ""));
+}
 
 std::optional<ExportCommand> ExportCommandOf(int argc, const char* const* argv) {
   const int end = OptionsEnd(argc, argv);

@@ -26,6 +26,12 @@ struct ExportCommand {
 // without "--export".
 std::optional<ExportCommand> ExportCommandOf(int argc, const char* const* argv);
 
+// The export the inputs ask for, into folder, as the command makes it;
+// nullopt when they name no title or a file that cannot be read (told on
+// err). Raises Exception for a project or a choice that cannot be read.
+std::optional<disc::ExportRequest> RequestOfInputs(const std::vector<std::string>& inputs,
+                                                   const std::string& folder, std::FILE* err);
+
 // Exports, printing to `out` what was written and the notes, to `err` why
 // it failed. Exit code 0 when the disc is exported and fits an 80-minute
 // blank; 1 when it could not be exported or does not fit; 2 for a command

@@ -11,6 +11,7 @@
 #include "app/PlaylistCommands.h"
 #include "app/QelMMP2.h"
 #include "app/QuitSignals.h"
+#include "app/VerifyCommand.h"
 #include "platform/MessageHook.h"
 #include "platform/Thread.h"
 #include "platform/qt/QtMessageBox.h"
@@ -41,6 +42,9 @@ std::vector<std::string> Arguments(char** argv, int from, int to) {
 int RunProgram(int argc, char** argv) {
   // Answered before Qt starts, so that they need no display.
   if (const auto answered = sonelka::AnswerInfoOptions(argc, argv, stdout)) return *answered;
+  if (const auto command = VerifyCommandOf(argc, argv)) {
+    return RunVerifyCommand(*command, stdout, stderr);
+  }
   if (const auto command = ExportCommandOf(argc, argv)) {
     return RunExportCommand(*command, stdout, stderr);
   }
