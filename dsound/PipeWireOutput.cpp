@@ -2,12 +2,17 @@
 // stereo, served by a pw_thread_loop.
 //
 // PipeWire pulls a graph cycle at a time, and the stream hands it exactly
-// what the bus mixes for that cycle, after the frames already on their way.
-// Nothing queued is ever taken back: the stream's own timing says how much of
-// what was handed over has been played, and the play cursors follow that. A
-// stopped voice stops mixing at once and the frames it mixed play out, so a
-// resume continues right after the last frame that went out. With one cycle
-// of 1024 frames queued, Start and Stop reach the sink within 23 ms plus the
+// what the bus mixes for that cycle. Nothing handed over is ever taken back,
+// and the stream takes it into the graph in the same cycle (a real-time
+// process runs only when nothing is queued), so it is committed as it goes
+// out, as the libpulse output counts what the server can no longer let go
+// of: the play cursors and their events follow it. A title's stop event thus
+// comes while the cycle holding its end plays, and a title started on it
+// follows in the next cycle; heard by the stream's timing instead, the event
+// came a cycle later, after the next cycle had gone out silent. A stopped
+// voice stops mixing at once and the frames it mixed play out, so a resume
+// continues right after the last frame that went out. Start and Stop reach
+// the sink with the next cycle: within 23 ms at 1024 frames, plus the
 // device's own delay. A stream with nothing to play for a second goes
 // inactive, so the graph can idle and the sink suspend; a device's change
 // wakes it.
@@ -17,7 +22,7 @@
 // keeps up on a busy machine, and each cycle is filled as the graph asks for
 // it, where a hop to the loop thread would queue a cycle more. The bus is made
 // for such a thread: no allocation, only its own short locks. The data thread
-// mixes and hears, and alone owns the frame counts; the loop thread handles
+// mixes and hears, and alone owns the idle count; the loop thread handles
 // the daemon's events, the wake-up and going idle.
 //
 // Locks, in this order: pw_thread_loop lock (held by the loop thread while it
@@ -79,8 +84,6 @@ class PipeWireOutput final : public DeviceOutput {
   bool AddEvents();
   void SetActive(bool active);
   void Process();
-  void HearPlayed();
-  void HearAll();
   std::uint32_t Fill();
   void NoteIdle(bool idle, std::uint32_t frames);
   void Lose();
@@ -99,10 +102,7 @@ class PipeWireOutput final : public DeviceOutput {
   // The loop thread's.
   bool ready_ = false;  // the stream reached the daemon
   bool active_ = true;
-  // The data thread's, in frames since the stream began: everything before
-  // heard_ is played, everything up to mixed_ was handed to the stream.
-  std::uint64_t mixed_ = 0;
-  std::uint64_t heard_ = 0;
+  // The data thread's.
   std::uint64_t idleFrames_ = 0;  // mixed while nothing played
 };
 
@@ -279,42 +279,13 @@ void PipeWireOutput::OnProcess(void* self) {
   }
 }
 
-// Hears what the stream has played, then hands it the next cycle.
 void PipeWireOutput::Process() {
-  HearPlayed();
   const bool idle = !bus_->IsActive();
-  // Nothing of any voice is on its way, only silence: heard at once, so that
-  // a voice starting now follows right after what went out, and nothing
-  // stays unheard when the stream goes inactive.
-  if (idle) HearAll();
   NoteIdle(idle, Fill());
 }
 
-// What was handed over minus what the stream still holds (its queue, the
-// resampler, the way to the device) has been played.
-void PipeWireOutput::HearPlayed() {
-  pw_time time{};
-  if (pw_stream_get_time_n(stream_, &time, sizeof time) < 0) return;
-  std::uint64_t unplayed = time.queued + time.buffered;
-  // Before the graph has run, there is no rate and no delay to count.
-  if (time.rate.denom != 0 && time.delay > 0) {
-    unplayed +=
-        static_cast<std::uint64_t>(time.delay) * kOutputRate * time.rate.num / time.rate.denom;
-  }
-  const std::uint64_t played = mixed_ - std::min(unplayed, mixed_);
-  if (played <= heard_) return;
-  bus_->Hear(static_cast<std::size_t>(played - heard_));
-  heard_ = played;
-}
-
-void PipeWireOutput::HearAll() {
-  if (mixed_ == heard_) return;
-  bus_->Hear(static_cast<std::size_t>(mixed_ - heard_));
-  heard_ = mixed_;
-}
-
-// Mixes what the graph asks for into the next buffer and queues it; returns
-// the frames.
+// Mixes what the graph asks for into the next buffer and queues it, heard
+// with that; returns the frames.
 std::uint32_t PipeWireOutput::Fill() {
   pw_buffer* buffer = pw_stream_dequeue_buffer(stream_);
   if (!buffer) return 0;
@@ -325,16 +296,12 @@ std::uint32_t PipeWireOutput::Fill() {
   const auto frames = data.data ? static_cast<std::uint32_t>(
                                       std::min<std::uint64_t>(wanted, data.maxsize / kPwFrameBytes))
                                 : 0;
-  if (frames > 0) {
-    bus_->MixAhead(static_cast<std::int16_t*>(data.data), frames,
-                   static_cast<std::size_t>(mixed_ - heard_));
-  }
+  if (frames > 0) bus_->Render(static_cast<std::int16_t*>(data.data), frames);
   data.chunk->offset = 0;
   data.chunk->stride = kPwFrameBytes;
   data.chunk->size = frames * kPwFrameBytes;
   buffer->size = frames;  // the stream's time counts what is queued in these
   pw_stream_queue_buffer(stream_, buffer);
-  mixed_ += frames;
   return frames;
 }
 

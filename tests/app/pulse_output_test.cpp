@@ -4,8 +4,10 @@
 // idle stream is corked, a server that refuses the stream or dies is a
 // missing or lost device. Latencies are printed, never asserted.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "TitleSamples.h"
 #include "dsound/DSound.h"
 #include "dsound/Output.h"
+#include "platform/Event.h"
 #include "pulse_servers.h"
 
 namespace {
@@ -295,12 +298,107 @@ TEST_P(PulseOutputTest, AServerThatDiesMidTitleIsALostDeviceAndFoundAgainOnTheNe
   EXPECT_EQ(first.first, 0u);
 }
 
+// The window starts the next title on the stop event of the one before. It
+// follows with less silence than one of PipeWire's graph cycles (1024
+// frames) on every server: a PulseAudio sink's block is smaller, and the
+// event comes as the cycle holding the end goes out. (Were it signalled once
+// that cycle had been played, the next cycle would go out silent first.)
+TEST_P(PulseOutputTest, ATitleStartedOnTheStopEventOfTheOneBeforeFollowsWithinAGraphCycle) {
+  ASSERT_EQ(Create(), DS_OK);
+  auto first = Title(1, kRate / 2);
+  auto second = Title(2, kRate / 2);
+  HANDLE stopped = CreateEvent();
+  void* notify = nullptr;
+  ASSERT_EQ(first->QueryInterface(IID_IDirectSoundNotify, &notify), DS_OK);
+  const DSBPOSITIONNOTIFY position{DSBPN_OFFSETSTOP, stopped};
+  EXPECT_EQ(static_cast<IDirectSoundNotify*>(notify)->SetNotificationPositions(1, &position),
+            DS_OK);
+  static_cast<IDirectSoundNotify*>(notify)->Release();
+  const std::size_t start = Recorded();
+  ASSERT_EQ(first->Play(0, 0, 0), DS_OK);
+  pollfd wait{stopped->Fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&wait, 1, static_cast<int>(kPatience / 1ms)), 1);
+  ASSERT_EQ(second->Play(0, 0, 0), DS_OK);
+  CloseHandle(stopped);
+  ASSERT_TRUE(WaitFor([&] { return Status(second.get()) == 0; }));
+  std::vector<Piece> heard;
+  ASSERT_TRUE(WaitFor([&] {
+    Samples sound = ReadRaw(Sound(), start);
+    std::size_t putBack = 0;
+    heard = ForgiveUncorkRewind(Pieces(sound), GetParam(), putBack);
+    return heard.size() >= 2 && heard.back().id == 2 && heard.back().frames == kRate / 2;
+  })) << Describe(heard);
+  ASSERT_EQ(heard.size(), 2u) << Describe(heard);
+  EXPECT_EQ(heard[0], (Piece{1, 0, kRate / 2, 0}));
+  EXPECT_LT(heard[1].silenceBefore, 1024u) << Describe(heard);
+  std::printf("[ latency ] %s: silence between the titles: %zu frames\n", GetParam().c_str(),
+              heard[1].silenceBefore);
+}
+
+// A PulseAudio sink's rate changes only as the sink is loaded anew, which
+// ends the streams on the old one: a lost device, as a server that dies.
+// The title before plays whole, the one playing ends with what had arrived
+// of it in order, and the next device plays on the new sink, which
+// resamples it (so only that it plays to its end and is heard is checked
+// there). PipeWire resamples each stream itself when its
+// graph changes rate; its test set-up keeps the null sink at 44.1 kHz.
+class SinkRateChangeTest : public PulseOutputTest {};
+
+TEST_P(SinkRateChangeTest, ASinkLoadedAnewAtAnotherRateIsALostDeviceAndTheNextTitlePlaysThere) {
+  ASSERT_EQ(Create(), DS_OK);
+  auto before = Title(4, kRate / 2);
+  ASSERT_EQ(before->Play(0, 0, 0), DS_OK);
+  ASSERT_TRUE(WaitFor([&] { return Status(before.get()) == 0; }));
+  auto playing = Title(5, kServerTitleFrames);
+  const std::size_t from = Recorded();
+  ASSERT_EQ(playing->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  MsUntil(from, true);
+  ASSERT_TRUE(WaitFor([&] { return Cursor(playing.get()) >= kRate * 4; }));  // a second
+
+  auto& server = static_cast<PulseAudioServer&>(*server_);
+  ASSERT_TRUE(server.LoadSinkAnew(48000)) << server.Log();
+  ASSERT_TRUE(WaitFor([&] { return Status(playing.get()) == 0; }));
+  EXPECT_EQ(playing->Play(0, 0, DSBPLAY_LOOPING), DSERR_INVALIDCALL);
+
+  std::size_t putBack = 0;
+  const std::vector<Piece> heard =
+      ForgiveUncorkRewind(Pieces(ReadRaw(Sound())), GetParam(), putBack);
+  PrintPutBack(putBack);
+  ASSERT_GE(heard.size(), 2u) << Describe(heard);
+  EXPECT_EQ(heard[0], (Piece{4, 0, kRate / 2, 0})) << Describe(heard);
+  // Title 5 from its start, in order, up to where the old sink went.
+  EXPECT_EQ(heard[1].id, 5) << Describe(heard);
+  EXPECT_EQ(heard[1].first, 0u) << Describe(heard);
+  EXPECT_GE(heard[1].frames, kRate / 2) << Describe(heard);
+  for (std::size_t i = 2; i < heard.size(); ++i) {
+    EXPECT_EQ(heard[i].id, 5) << Describe(heard);
+    EXPECT_EQ(heard[i].first, heard[i - 1].first + heard[i - 1].frames) << Describe(heard);
+  }
+
+  playing.reset();
+  before.reset();
+  ASSERT_EQ(Create(), DS_OK);
+  const std::string resampled = Sound() + ".48k";
+  server.Record(resampled);
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(resampled).size() > 4 * 4096; }));
+  auto after = Title(6, kRate / 2);
+  ASSERT_EQ(after->Play(0, 0, 0), DS_OK);
+  ASSERT_TRUE(WaitFor([&] { return Status(after.get()) == 0; }));
+  EXPECT_TRUE(WaitFor([&] {
+    const Samples samples = ReadRaw(resampled);
+    return std::any_of(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
+  }));
+}
+
 TEST_F(PulseOutputBase, APulseAudioServerThatRefusesTheStreamIsNoDevice) {
   StartServer("PulseAudio", /*withSink=*/false);
   EXPECT_EQ(Create(), DSERR_NODRIVER);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PulseOutputTest, ::testing::ValuesIn(kServers),
+                         [](const auto& param) { return param.param; });
+INSTANTIATE_TEST_SUITE_P(PulseAudioSinks, SinkRateChangeTest,
+                         ::testing::Values("PulseAudio", "PulseAudioNoRewinds"),
                          [](const auto& param) { return param.param; });
 
 }  // namespace
