@@ -120,10 +120,8 @@ class PulseAudioServer final : public SoundServer {
       : SoundServer(folder), rewinds_(sink == Sink::Rewinding) {
     std::string script;
     if (sink != Sink::None) {
-      script +=
-          "load-module module-null-sink sink_name=sonelka_sink rate=44100 channels=2"
-          " format=s16le" +
-          std::string(rewinds_ ? "" : " norewinds=1") + "\nset-default-sink sonelka_sink\n";
+      script += "load-module module-null-sink " + SinkOptions(44100) +
+                "\nset-default-sink sonelka_sink\n";
     }
     script += "load-module module-native-protocol-unix auth-anonymous=1 socket=" + folder_ +
               "/runtime/pulse/native\n";
@@ -143,8 +141,27 @@ class PulseAudioServer final : public SoundServer {
     recorder_.reset();
     server_.reset();
   }
+  // A sink's rate is fixed while it exists: the user's change of it loads
+  // the sink anew, and the streams on the old one are ended (the recorder's
+  // too). False when the server does not do it.
+  bool LoadSinkAnew(int rate) {
+    const auto modules = Pactl({"list", "short", "modules"});
+    if (!modules) return false;
+    const auto at = modules->find("module-null-sink");
+    if (at == std::string::npos) return false;
+    const std::string line = modules->substr(modules->rfind('\n', at) + 1);
+    const std::string index = line.substr(0, line.find_first_of(" \t"));
+    return Pactl({"unload-module", index}) &&
+           Pactl({"load-module", "module-null-sink", SinkOptions(rate)}) &&
+           Pactl({"set-default-sink", Sink()});
+  }
 
  private:
+  std::string SinkOptions(int rate) const {
+    return "sink_name=sonelka_sink rate=" + std::to_string(rate) + " channels=2 format=s16le" +
+           (rewinds_ ? "" : " norewinds=1");
+  }
+
   bool rewinds_;
   std::optional<Child> server_;
 };
