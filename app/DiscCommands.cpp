@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMenu>
-#include <QPushButton>
 
 #include "app/BurnDialog.h"
 #include "app/ExportDialog.h"
@@ -92,8 +91,7 @@ void DiscCommands::ExportTo(const QString& folder) {
 
 void DiscCommands::Burn() {
   if (SayIfEmpty()) return;
-  // As a click on Stop would: the handler runs only where the button is on.
-  if (form_->StopButton->isEnabled()) form_->StopButton->click();
+  emit stopPlayback();
   auto* dialog = new BurnDialog(List(), form_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();

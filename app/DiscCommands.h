@@ -41,8 +41,13 @@ class DiscCommands : public QObject {
   void ExportDialog();
   // The export dialog for a folder already chosen.
   void ExportTo(const QString& folder);
-  // Stops playback as Stop does, then opens the burn dialog.
+  // Has playback stopped (stopPlayback), then opens the burn dialog.
   void Burn();
+
+ signals:
+  // The burner wants the disc's files and the machine to itself: the
+  // window stops playback as Stop does.
+  void stopPlayback();
 
  private:
   bool SayIfEmpty() const;

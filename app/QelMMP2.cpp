@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/DirectoryListBox.h"
+#include "app/DiscCommands.h"
 #include "app/DriveComboBox.h"
 #include "app/PathText.h"
 #include "app/PlaylistCommands.h"
@@ -85,6 +86,10 @@ TForm1::TForm1(sonelka::Volumes volumes, QWidget* parent)
   ListBox1->setItemDelegate(new sonelka::PlaylistDelegate(ListBox1, playlistInfo_.get(), 13));
   playlistInput_ = std::make_unique<sonelka::PlaylistInput>(this);
   playlistCommands_ = std::make_unique<sonelka::PlaylistCommands>(this);
+  connect(&Commands().Disc(), &sonelka::DiscCommands::stopPlayback, this, [this] {
+    // As a click on Stop would: the handler runs only where the button is on.
+    if (StopButton->isEnabled()) StopButton->click();
+  });
   ConnectPreview();  // after the commands: it joins their context menu
   platform::qt::RunHandler([this] { FormCreate(this); });
 }
