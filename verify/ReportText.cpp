@@ -10,7 +10,12 @@ std::string Samples(std::int64_t count) {
   return disc::Grouped(count) + (count == 1 ? " Sample" : " Samples");
 }
 
-std::string Signed(std::int64_t count) { return (count > 0 ? "+" : "") + disc::Grouped(count); }
+// Appended: of "+" + a temporary GCC 12 at -O3 warns falsely (-Wrestrict).
+std::string Signed(std::int64_t count) {
+  std::string out(count > 0 ? 1 : 0, '+');
+  out += disc::Grouped(count);
+  return out;
+}
 
 std::string OffsetLine(const VerifyReport& report) {
   if (!report.Offset) {
