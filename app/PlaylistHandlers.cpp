@@ -4,6 +4,8 @@
 #include <QScrollBar>
 
 #include "app/FileListBox.h"
+#include "app/PlaylistCommands.h"
+#include "app/PlaylistInput.h"
 #include "app/QelMMP2.h"
 #include "platform/qt/QtMessageBox.h"
 
@@ -40,6 +42,20 @@ void TForm1::ConnectPlaylistHandlers() {
           [this] { platform::qt::RunHandler([this] { AddButtonClick(FileListBox1); }); });
   connect(VolumeBar, &QScrollBar::valueChanged, this,
           [this] { platform::qt::RunHandler([this] { VolumeBarChange(VolumeBar); }); });
+}
+
+sonelka::PlaylistActions TForm1::PlaylistActions() {
+  sonelka::PlaylistActions actions;
+  actions.AddFromFileList = [this] { AddButtonClick(FileListBox1); };
+  actions.DeleteSelected = [this] {
+    // As the button: a disabled "Del" takes no input.
+    if (DelButton->isEnabled()) DelButtonClick(DelButton);
+  };
+  actions.MoveSelected = [this](int step) { Commands().MoveSelected(step); };
+  actions.MoveEntry = [this](int from, int to) { MoveEntry(from, to); };
+  actions.AddTitle = [this](const QString& title) { AddTitle(title); };
+  actions.AddPaths = [this](const QStringList& paths) { Commands().AddPaths(paths); };
+  return actions;
 }
 
 void TForm1::FileListBox1DblClick(QObject*) {

@@ -7,15 +7,15 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMimeData>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 #include "app/FileListBox.h"
 #include "app/PathText.h"
 #include "app/PlaylistCommands.h"
-#include "app/QelMMP2.h"
 #include "platform/qt/QtMessageBox.h"
 
 namespace sonelka {
@@ -106,25 +106,26 @@ QStringList DroppedFiles(const QList<QUrl>& urls, const QString& mask) {
   return Dropped(urls, mask, true);
 }
 
-PlaylistInput::PlaylistInput(TForm1* form) : form_(form) {
-  form_->FileListBox1->installEventFilter(this);
-  form_->ListBox1->installEventFilter(this);
+PlaylistInput::PlaylistInput(TFileListBox* files, QListWidget* playlist, PlaylistActions actions)
+    : files_(files), playlist_(playlist), actions_(std::move(actions)) {
+  files_->installEventFilter(this);
+  playlist_->installEventFilter(this);
   // Drops arrive at the list's viewport, not at the list.
-  form_->ListBox1->viewport()->installEventFilter(this);
-  form_->ListBox1->setAcceptDrops(true);
-  form_->ListBox1->viewport()->setAcceptDrops(true);
+  playlist_->viewport()->installEventFilter(this);
+  playlist_->setAcceptDrops(true);
+  playlist_->viewport()->setAcceptDrops(true);
 }
 
 bool PlaylistInput::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == form_->FileListBox1) return FileListKey(event);
-  if (watched == form_->ListBox1) return PlaylistKey(event);
-  if (watched == form_->ListBox1->viewport()) return PlaylistMouse(event) || PlaylistDrop(event);
+  if (watched == files_) return FileListKey(event);
+  if (watched == playlist_) return PlaylistKey(event);
+  if (watched == playlist_->viewport()) return PlaylistMouse(event) || PlaylistDrop(event);
   return false;
 }
 
 bool PlaylistInput::FileListKey(QEvent* event) {
   if (event->type() != QEvent::KeyPress || !IsEnter(static_cast<QKeyEvent*>(event))) return false;
-  platform::qt::RunHandler([this] { form_->AddButtonClick(form_->FileListBox1); });
+  platform::qt::RunHandler([this] { actions_.AddFromFileList(); });
   return true;
 }
 
@@ -134,14 +135,11 @@ bool PlaylistInput::PlaylistKey(QEvent* event) {
   if (key->modifiers() == Qt::AltModifier &&
       (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
     const int step = key->key() == Qt::Key_Up ? -1 : +1;
-    platform::qt::RunHandler([&] { form_->Commands().MoveSelected(step); });
+    platform::qt::RunHandler([&] { actions_.MoveSelected(step); });
     return true;
   }
   if (key->key() != Qt::Key_Delete) return false;
-  // As the button: a disabled "Del" takes no input.
-  if (form_->DelButton->isEnabled()) {
-    platform::qt::RunHandler([this] { form_->DelButtonClick(form_->DelButton); });
-  }
+  platform::qt::RunHandler([this] { actions_.DeleteSelected(); });
   return true;
 }
 
@@ -149,8 +147,8 @@ bool PlaylistInput::PlaylistDrop(QEvent* event) {
   switch (event->type()) {
     case QEvent::DragEnter:
       // Looked at once: a drag of many files is not stat'ed at every move.
-      dragHasTitles_ = HasTitle(static_cast<QDropEvent*>(event)->mimeData()->urls(),
-                                form_->FileListBox1->Mask());
+      dragHasTitles_ =
+          HasTitle(static_cast<QDropEvent*>(event)->mimeData()->urls(), files_->Mask());
       [[fallthrough]];
     case QEvent::DragMove: {
       auto* drag = static_cast<QDropEvent*>(event);
@@ -168,15 +166,15 @@ bool PlaylistInput::PlaylistDrop(QEvent* event) {
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
       if (IsEntryDrag(drop)) return DropEntry(drop);
-      const QStringList files = DroppedFiles(drop->mimeData()->urls(), form_->FileListBox1->Mask());
+      const QStringList files = DroppedFiles(drop->mimeData()->urls(), files_->Mask());
       const bool hasList = std::any_of(files.begin(), files.end(), IsPlaylistFile);
       if (hasList) {
         // As Ctrl+O: read and checked off the main thread, added in order.
-        form_->Commands().AddPaths(files);
+        actions_.AddPaths(files);
       } else {
         // One by one, as if each were picked and added: each its own handler run.
         for (const QString& title : files) {
-          platform::qt::RunHandler([&] { form_->AddTitle(title); });
+          platform::qt::RunHandler([&] { actions_.AddTitle(title); });
         }
       }
       drop->setDropAction(Qt::CopyAction);
@@ -191,7 +189,7 @@ bool PlaylistInput::PlaylistDrop(QEvent* event) {
 // Starts dragging an entry once a left press has moved far enough; the
 // press itself stays the list's, so that it selects as before.
 bool PlaylistInput::PlaylistMouse(QEvent* event) {
-  QListWidget* list = form_->ListBox1;
+  QListWidget* list = playlist_;
   if (event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     pressedRow_ = mouse->button() == Qt::LeftButton ? list->indexAt(mouse->pos()).row() : -1;
@@ -218,7 +216,7 @@ bool PlaylistInput::PlaylistMouse(QEvent* event) {
 // upper half of a row, after it under the lower half, last below them all;
 // counted in the list as it will be.
 int PlaylistInput::DropRow(const QPoint& at) const {
-  QListWidget* list = form_->ListBox1;
+  QListWidget* list = playlist_;
   const QModelIndex index = list->indexAt(at);
   if (!index.isValid()) return list->count();
   const QRect rect = list->visualRect(index);
@@ -233,7 +231,7 @@ bool PlaylistInput::DropEntry(QDropEvent* drop) {
   }
   const int gap = DropRow(drop->position().toPoint());
   const int to = gap > from ? gap - 1 : gap;
-  platform::qt::RunHandler([&] { form_->MoveEntry(from, to); });
+  platform::qt::RunHandler([&] { actions_.MoveEntry(from, to); });
   // Not a move for the drag's source: the entry is moved already.
   drop->setDropAction(Qt::CopyAction);
   drop->accept();

@@ -13,17 +13,30 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 class QDropEvent;
-class TForm1;
+class QListWidget;
+class TFileListBox;
 
 namespace sonelka {
 
+// What the keys, drops and drags ask of the window: its handlers.
+struct PlaylistActions {
+  std::function<void()> AddFromFileList;  // ">>"
+  std::function<void()> DeleteSelected;   // "Del", where the button is on
+  std::function<void(int step)> MoveSelected;
+  std::function<void(int from, int to)> MoveEntry;
+  std::function<void(const QString& title)> AddTitle;
+  // Files with playlist files among them, read off the main thread.
+  std::function<void(const QStringList& paths)> AddPaths;
+};
+
 class PlaylistInput : public QObject {
  public:
-  // Installs itself on the form's file list and playlist; the form owns
-  // it and deletes it before its controls.
-  explicit PlaylistInput(TForm1* form);
+  // Installs itself on the file list and the playlist; the window owns it
+  // and deletes it before its controls. Each action runs as a handler.
+  PlaylistInput(TFileListBox* files, QListWidget* playlist, PlaylistActions actions);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -35,7 +48,9 @@ class PlaylistInput : public QObject {
   bool DropEntry(QDropEvent* drop);
   int DropRow(const QPoint& at) const;
 
-  TForm1* form_;
+  TFileListBox* files_;
+  QListWidget* playlist_;
+  PlaylistActions actions_;
   bool dragHasTitles_ = false;  // the drag now over the playlist carries titles
   int pressedRow_ = -1;         // the entry under a left press, until a drag starts
   QPoint pressedAt_;

@@ -84,7 +84,8 @@ TForm1::TForm1(sonelka::Volumes volumes, QWidget* parent)
   playlistLevels_ =
       std::make_unique<sonelka::PlaylistLevels>(ListBox1, CdTotalLabel, *playlistInfo_);
   ListBox1->setItemDelegate(new sonelka::PlaylistDelegate(ListBox1, playlistInfo_.get(), 13));
-  playlistInput_ = std::make_unique<sonelka::PlaylistInput>(this);
+  playlistInput_ =
+      std::make_unique<sonelka::PlaylistInput>(FileListBox1, ListBox1, PlaylistActions());
   playlistCommands_ = std::make_unique<sonelka::PlaylistCommands>(this);
   connect(&Commands().Disc(), &sonelka::DiscCommands::stopPlayback, this, [this] {
     // As a click on Stop would: the handler runs only where the button is on.

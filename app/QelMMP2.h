@@ -27,6 +27,7 @@ class PlaylistCommands;
 class PlaylistInfo;
 class PlaylistLevels;
 class PlaylistInput;
+struct PlaylistActions;
 }  // namespace sonelka
 
 // The folder the folder list showed last: a full path, no trailing "/"
@@ -190,6 +191,8 @@ class TForm1 : public QWidget, public platform::TComponent {
   template <typename Enter>
   void EnterStartDir(Enter enter);
   void ConnectPlaylistHandlers();
+  // The handlers the playlist's keys, drops and drags run (PlaylistHandlers.cpp).
+  sonelka::PlaylistActions PlaylistActions();
   void ConnectPreview();
   // The player's reports, shown in the buttons (PlayerGlue.cpp).
   void ConnectPlayer();
