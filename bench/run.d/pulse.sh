@@ -123,12 +123,26 @@ pipewire_start() { # folder
   "${client[@]}" pactl set-default-sink test_sink
 }
 
+# A PulseAudio null sink just loaded renders two seconds of silence ahead,
+# its latency while nobody asks for less, and rewinds no more than a block of
+# the latency asked for later: whatever starts before that has played, paplay
+# too, is heard up to two seconds late. Waits until the sink has caught up.
+settle() {
+  local latency
+  for _ in $(seq 200); do
+    latency=$("${client[@]}" LC_ALL=C pactl list sinks | sed -n 's/^\s*Latency: \([0-9]*\) usec.*/\1/p' | head -1)
+    ((${latency:-0} < 100000)) && return
+    sleep 0.05
+  done
+}
+
 latency_figures() { # suffix output recorder-ms
   local rec=$sound_dir/sound.raw out=$sound_dir/latency.txt
   "${client[@]}" parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec="$3" \
     -d "$monitor" >"$rec" 2>/dev/null &
   local parec_pid=$!
   sleep 0.5
+  settle
   : >"$out"
   for _ in $(seq 7); do
     "${client[@]}" SONELKA_OUTPUT="$2" "$pulse_bench" latency "$rec" >>"$out" || true

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,7 +52,8 @@ class SoundServer {
             "DBUS_SESSION_BUS_ADDRESS"};
   }
 
-  // Records the sink's monitor, raw, into a file.
+  // Records the sink's monitor, raw, into a file; once this returns, what
+  // starts playing is rendered at once (Settle).
   void Record(const std::string& file) {
     recorder_.emplace(
         std::vector<std::string>{"sh", "-c",
@@ -59,12 +61,15 @@ class SoundServer {
                                  " --latency-msec=20 -d \"$2\" >\"$0\" 2>\"$1\"",
                                  file, folder_ + "/recorder-log.txt", Sink() + ".monitor"},
         EnvironmentWith(ClientEnv()));
+    Settle();
   }
 
   std::optional<std::string> Pactl(const std::vector<std::string>& arguments) const {
     std::vector<std::string> argv{"pactl"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return RunTool(argv, EnvironmentWith(ClientEnv()));
+    std::vector<std::string> env = ClientEnv();
+    env.push_back("LC_ALL=C");  // its words are read
+    return RunTool(argv, EnvironmentWith(env));
   }
 
   // The state PipeWire gives the node of that name (running, idle,
@@ -87,6 +92,8 @@ class SoundServer {
   virtual void Kill() = 0;
 
  protected:
+  // Waits until a stream that starts now is rendered at once.
+  virtual void Settle() {}
   explicit SoundServer(std::string folder) : folder_(std::move(folder)) {
     for (const char* sub : {"/runtime/pulse", "/home", "/config"}) {
       QDir().mkpath(QString::fromStdString(folder_ + sub));
@@ -141,6 +148,25 @@ class PulseAudioServer final : public SoundServer {
     recorder_.reset();
     server_.reset();
   }
+
+ protected:
+  // A null sink that has just been loaded renders two seconds of silence
+  // ahead, its latency while nobody asks for less, and then rewinds no more
+  // than a block of the lower latency the recorder asks for: what starts
+  // before that silence has played is heard up to two seconds late, paplay's
+  // sound as much as ours. So the tests begin once the sink has caught up.
+  void Settle() override {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto sinks = Pactl({"list", "sinks"});
+      const auto at = sinks ? sinks->find("Latency: ") : std::string::npos;
+      if (at == std::string::npos) return;
+      if (std::strtoll(sinks->c_str() + at + 9, nullptr, 10) < 100000) return;  // microseconds
+      std::this_thread::sleep_for(25ms);
+    }
+  }
+
+ public:
   // A sink's rate is fixed while it exists: the user's change of it loads
   // the sink anew, and the streams on the old one are ended (the recorder's
   // too). False when the server does not do it.
