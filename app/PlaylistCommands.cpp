@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "app/PathText.h"
 #include "app/PlaylistInfo.h"
 #include "app/PoolTask.h"
+#include "app/ProjectCommands.h"
 #include "app/QelMMP2.h"
 #include "disc/FileCheck.h"
 #include "disc/M3u.h"
@@ -88,6 +90,7 @@ void PlaylistCommands::MakeMenu() {
   // The window's keys wherever the focus is in it.
   form_->addAction(open);
   form_->addAction(save);
+  projects_ = new ProjectCommands(form_, menu_, this);
   menu_->addSeparator();
   // Their keys are the playlist's own (PlaylistInput): shown here only.
   QAction* up = menu_->addAction("Titel nach oben", this, [this] { MoveSelected(-1); });
@@ -183,9 +186,29 @@ bool PlaylistCommands::SaveList(const QString& listPath) {
 
 void PlaylistCommands::AddPaths(const QStringList& paths) {
   if (paths.isEmpty()) return;
+  const QDir current(CurrentFolder());
+  if (std::any_of(paths.begin(), paths.end(), IsProjectFile)) {
+    QString project;
+    QStringList others, unopened;
+    for (const QString& path : paths) {
+      const QString absolute = current.absoluteFilePath(path);
+      if (!IsProjectFile(path)) {
+        others << absolute;
+      } else if (project.isEmpty()) {
+        project = absolute;
+      } else {
+        unopened << absolute;
+      }
+    }
+    if (!unopened.isEmpty()) {
+      platform::ShowMessage("Es wird nur ein Projekt auf einmal geöffnet; nicht geöffnet: " +
+                            Encoded(unopened.join(", ")));
+    }
+    projects_->Open(project, [this, others] { AddPaths(others); });
+    return;
+  }
   std::vector<std::string> files;
   files.reserve(static_cast<std::size_t>(paths.size()));
-  const QDir current(CurrentFolder());
   for (const QString& path : paths) files.push_back(Encoded(current.absoluteFilePath(path)));
   ++pending_;
   RunOnPool(
@@ -235,6 +258,13 @@ PlaylistCommands::Gathered PlaylistCommands::Gather(const std::vector<std::strin
     gathered.Message += (gathered.Message.empty() ? "" : "\n\n") + text;
   }
   return gathered;
+}
+
+int PlaylistCommands::Pending() const { return pending_ + projects_->Pending(); }
+
+void PlaylistCommands::AddChecked(const std::vector<std::string>& paths) {
+  ++pending_;
+  Gotten({paths, {}});
 }
 
 void PlaylistCommands::Gotten(const Gathered& gathered) {

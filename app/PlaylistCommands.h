@@ -22,6 +22,7 @@ class TForm1;
 namespace sonelka {
 
 class DiscCommands;
+class ProjectCommands;
 
 class PlaylistCommands : public QObject {
   Q_OBJECT
@@ -37,8 +38,12 @@ class PlaylistCommands : public QObject {
 
   // Adds files in order: each playlist file (.m3u8, .m3u) among them by its
   // entries, each other file as a title, as ">>" adds one. Relative paths
-  // are taken from the current folder.
+  // are taken from the current folder. A project (.sonelka) among them opens
+  // as with Ctrl+Shift+O, the other files are added after its titles; only
+  // the first project opens.
   void AddPaths(const QStringList& paths);
+  // Adds titles already checked, in order, after those asked for before.
+  void AddChecked(const std::vector<std::string>& paths);
   // Writes the playlist to listPath; false after saying why, and nothing
   // is lost: the list stays, and a file that was there stays as it was.
   bool SaveList(const QString& listPath);
@@ -47,11 +52,14 @@ class PlaylistCommands : public QObject {
   // Moves the selected entry one place up (-1) or down (+1).
   void MoveSelected(int step);
 
-  // Requests whose files are not all added yet (tests wait on it).
-  int Pending() const { return pending_; }
+  // Requests whose files are not all added yet, projects opening included
+  // (tests wait on it).
+  int Pending() const;
   QMenu* Menu() const { return menu_; }
   // Export for burners and burning (a child of this).
   DiscCommands& Disc() const { return *disc_; }
+  // Projects (a child of this).
+  ProjectCommands& Projects() const { return *projects_; }
 
  private:
   struct Gathered {
@@ -72,6 +80,7 @@ class PlaylistCommands : public QObject {
   QAction* pauseTwo_ = nullptr;
   QAction* pauseNone_ = nullptr;
   DiscCommands* disc_ = nullptr;
+  ProjectCommands* projects_ = nullptr;
   QString lastListFolder_;
   std::deque<QString> toAdd_;  // main thread; readable titles not added yet
   int pending_ = 0;            // main thread

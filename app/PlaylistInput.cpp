@@ -16,6 +16,7 @@
 #include "app/FileListBox.h"
 #include "app/PathText.h"
 #include "app/PlaylistCommands.h"
+#include "app/ProjectCommands.h"
 #include "platform/qt/QtMessageBox.h"
 
 namespace sonelka {
@@ -46,14 +47,15 @@ bool IsRegularFile(const QString& path) {
   return ::stat(PathBytes(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The path of a dropped title (or playlist file, when asked), or "" for
+// The path of a dropped title (or playlist or project file, when asked), or "" for
 // anything else.
 QString TitlePath(const QUrl& url, const QRegularExpression& mask, bool lists = false) {
   if (!url.isLocalFile()) return {};
   // The form the file list gives: no "." or "..", no doubled "/".
   const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(LocalPath(url)));
   const QString name = ReadablePath(path.mid(path.lastIndexOf('/') + 1));
-  const bool wanted = mask.match(name).hasMatch() || (lists && IsPlaylistFile(name));
+  const bool wanted =
+      mask.match(name).hasMatch() || (lists && (IsPlaylistFile(name) || IsProjectFile(name)));
   if (!wanted || !IsRegularFile(path)) return {};
   return path;
 }
@@ -167,9 +169,11 @@ bool PlaylistInput::PlaylistDrop(QEvent* event) {
       auto* drop = static_cast<QDropEvent*>(event);
       if (IsEntryDrag(drop)) return DropEntry(drop);
       const QStringList files = DroppedFiles(drop->mimeData()->urls(), files_->Mask());
-      const bool hasList = std::any_of(files.begin(), files.end(), IsPlaylistFile);
+      const bool hasList = std::any_of(files.begin(), files.end(), [](const QString& file) {
+        return IsPlaylistFile(file) || IsProjectFile(file);
+      });
       if (hasList) {
-        // As Ctrl+O: read and checked off the main thread, added in order.
+        // As Ctrl+O or Ctrl+Shift+O: read and checked off the main thread.
         actions_.AddPaths(files);
       } else {
         // One by one, as if each were picked and added: each its own handler run.

@@ -2,7 +2,8 @@
 // Keyboard and mouse habits of the playlist: Enter in the file list adds
 // like a double-click, Delete in the playlist deletes like "Del", WAV files
 // dropped from a file manager are added one by one in the order dropped (a
-// playlist file among them opens as with Ctrl+O), and an entry dragged
+// playlist file among them opens as with Ctrl+O, a project as with
+// Ctrl+Shift+O), and an entry dragged
 // within the playlist, or moved with Alt+Up and Alt+Down, goes to its new
 // place. Each goes through the window's own handlers, so the enabled states
 // stay those the handlers leave. Main thread only.
@@ -28,7 +29,7 @@ struct PlaylistActions {
   std::function<void(int step)> MoveSelected;
   std::function<void(int from, int to)> MoveEntry;
   std::function<void(const QString& title)> AddTitle;
-  // Files with playlist files among them, read off the main thread.
+  // Files with playlist or project files among them, read off the main thread.
   std::function<void(const QStringList& paths)> AddPaths;
 };
 
@@ -64,7 +65,8 @@ QByteArray EntryDragData(int row);
 // The local files among urls whose names match mask (without regard to
 // case), in their order; folders, other files and remote URLs are left out.
 QStringList DroppedTitles(const QList<QUrl>& urls, const QString& mask);
-// As DroppedTitles, with playlist files (PlaylistCommands.h) kept in their places.
+// As DroppedTitles, with playlist and project files (PlaylistCommands.h,
+// ProjectCommands.h) kept in their places.
 QStringList DroppedFiles(const QList<QUrl>& urls, const QString& mask);
 
 }  // namespace sonelka
