@@ -46,7 +46,8 @@ QString MissingText() {
 
 }  // namespace
 
-BurnDialog::BurnDialog(DiscList list, QWidget* parent) : QDialog(parent), list_(std::move(list)) {
+BurnDialog::BurnDialog(disc::DiscChoices disc, std::vector<std::int64_t> frames, QWidget* parent)
+    : QDialog(parent), disc_(std::move(disc)), frames_(std::move(frames)) {
   pool_.setMaxThreadCount(1);
   setWindowTitle("Brennen");
   run_ = new CdrdaoRun(this);
@@ -202,16 +203,18 @@ void BurnDialog::OfferFallback() {
 void BurnDialog::Export(std::function<void(disc::ExportReport, std::vector<std::string>)> done) {
   Progress->setValue(0);
   Progress->setFormat("Die CD wird vorbereitet… %p %");
-  disc::ExportRequest request =
-      disc::ExportRequestOf(ChoicesOf(list_), PathBytes(folder_->path()), {});
+  disc::ExportRequest request = disc::ExportRequestOf(disc_, PathBytes(folder_->path()), {});
   request.WithCdText = CdText->isChecked();
-  request.Frames = list_.Frames;
+  request.Frames = frames_;
   progress_.Restart();
   RunOnPool(
       pool_, this,
       [this, request = std::move(request)]() mutable {
         try {
-          request.CdText = disc::ProposeCdText(request.Paths, "");
+          // The text the user wrote over what the tags propose.
+          request.CdText =
+              disc::ExportRequestOf(disc_, request.Folder, disc::ProposeCdText(request.Paths, ""))
+                  .CdText;
         } catch (...) {
           request.WithCdText = false;
         }

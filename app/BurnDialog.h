@@ -35,7 +35,9 @@ class BurnDialog : public QDialog {
   Q_OBJECT
 
  public:
-  BurnDialog(DiscList list, QWidget* parent);
+  // The disc as it is when the dialog opens: its choices and the lengths
+  // the window counted (CountedFrames).
+  BurnDialog(disc::DiscChoices disc, std::vector<std::int64_t> frames, QWidget* parent);
   // Ends an export or a run under way and waits for it.
   ~BurnDialog() override;
 
@@ -75,7 +77,8 @@ class BurnDialog : public QDialog {
   void SetStage(Stage stage);
   void ClearFolder();
 
-  DiscList list_;
+  disc::DiscChoices disc_;
+  std::vector<std::int64_t> frames_;
   QString cdrdao_;                          // its path; empty where it is missing
   std::optional<burn::Fallback> fallback_;  // where cdrdao is missing
   QString fallbackPath_;

@@ -16,26 +16,16 @@
 
 namespace sonelka {
 
-namespace {
-
-// The lengths the window counted, when it knows every one.
-std::vector<std::int64_t> KnownFrames(const std::vector<TitleInfo>& infos) {
+std::vector<std::int64_t> CountedFrames(const disc::DiscModel& disc) {
   std::vector<std::int64_t> frames;
-  for (const TitleInfo& info : infos) {
+  frames.reserve(disc.Count());
+  for (std::size_t i = 0; i < disc.Count(); ++i) {
+    const TitleInfo& info = disc.At(i).Facts;
     const bool counted = info.State == TitleInfo::Reading::Known || info.ExportOnly;
     if (!counted) return {};
     frames.push_back(info.Frames);
   }
   return frames;
-}
-
-}  // namespace
-
-disc::DiscChoices ChoicesOf(const DiscList& list) {
-  disc::DiscChoices choices;
-  for (const std::string& path : list.Paths) choices.Titles.push_back({{path, 0, 0}, {}, 0, {}});
-  choices.DefaultPause = list.Pause;
-  return choices;
 }
 
 DiscCommands::DiscCommands(TForm1* form, QMenu* menu, QObject* parent)
@@ -50,20 +40,6 @@ DiscCommands::DiscCommands(TForm1* form, QMenu* menu, QObject* parent)
   // The window's keys wherever the focus is in it.
   form_->addAction(exportAction);
   form_->addAction(burn);
-}
-
-DiscList DiscCommands::List() const {
-  DiscList list;
-  std::vector<TitleInfo> infos;
-  const QListWidget* playlist = form_->ListBox1;
-  for (int row = 0; row < playlist->count(); ++row) {
-    const QListWidgetItem* item = playlist->item(row);
-    list.Paths.push_back(PathBytes(item->text()));
-    infos.push_back(form_->Playlist().InfoOf(item));
-  }
-  list.Pause = form_->Playlist().Pause();
-  list.Frames = KnownFrames(infos);
-  return list;
 }
 
 bool DiscCommands::SayIfEmpty() const {
@@ -84,7 +60,7 @@ void DiscCommands::ExportDialog() {
 
 void DiscCommands::ExportTo(const QString& folder) {
   if (SayIfEmpty()) return;
-  auto* dialog = new sonelka::ExportDialog(List(), QDir(folder).absolutePath(), form_);
+  auto* dialog = new sonelka::ExportDialog(form_->Playlist(), QDir(folder).absolutePath(), form_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }
@@ -92,7 +68,8 @@ void DiscCommands::ExportTo(const QString& folder) {
 void DiscCommands::Burn() {
   if (SayIfEmpty()) return;
   emit stopPlayback();
-  auto* dialog = new BurnDialog(List(), form_);
+  const disc::DiscModel& disc = form_->Playlist().Disc();
+  auto* dialog = new BurnDialog(disc::ChoicesOf(disc), CountedFrames(disc), form_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }

@@ -9,25 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "disc/Disc.h"
-#include "disc/Layout.h"
+#include "disc/DiscModel.h"
 
 class QMenu;
 class TForm1;
 
 namespace sonelka {
 
-// The playlist as the export takes it.
-struct DiscList {
-  std::vector<std::string> Paths;  // in order, as the player opens them
-  disc::Pause Pause = disc::Pause::TwoSeconds;
-  // The 44,100 Hz frames the window counted; empty unless every title's
-  // length is known.
-  std::vector<std::int64_t> Frames;
-};
-
-// The disc's choices as the playlist holds them: its titles and its pause.
-disc::DiscChoices ChoicesOf(const DiscList& list);
+// The 44,100 Hz frames the window counted of each title, for the export;
+// empty unless every title's length is known.
+std::vector<std::int64_t> CountedFrames(const disc::DiscModel& disc);
 
 class DiscCommands : public QObject {
   Q_OBJECT
@@ -36,7 +27,6 @@ class DiscCommands : public QObject {
   // Adds its actions to the form and to menu (the playlist's context menu).
   DiscCommands(TForm1* form, QMenu* menu, QObject* parent);
 
-  DiscList List() const;
   // Asks for a folder, then opens the export dialog for it.
   void ExportDialog();
   // The export dialog for a folder already chosen.

@@ -14,6 +14,7 @@
 #include "app/CdTextTable.h"
 #include "app/ExportCommand.h"
 #include "app/PathText.h"
+#include "app/PlaylistInfo.h"
 #include "app/PoolTask.h"
 #include "disc/ChoicesExport.h"
 #include "platform/MessageHook.h"
@@ -26,10 +27,22 @@ namespace {
 // The target box's lowest value, shown as "Median der Liste".
 constexpr double kMedianTarget = -41.0;
 
-QStringList FileNames(const std::vector<std::string>& paths) {
+QStringList FileNames(const disc::DiscChoices& choices) {
   QStringList names;
-  for (const std::string& path : paths) names << QFileInfo(PathText(path)).fileName();
+  for (const disc::DiscTitleChoice& title : choices.Titles)
+    names << QFileInfo(PathText(title.Source.Path)).fileName();
   return names;
+}
+
+std::vector<std::string> PathsOf(const disc::DiscChoices& choices) {
+  std::vector<std::string> paths;
+  for (const disc::DiscTitleChoice& title : choices.Titles) paths.push_back(title.Source.Path);
+  return paths;
+}
+
+// What the user wrote: a field as the tags propose it is no choice.
+void Choose(std::string& chosen, const std::string& shown, const std::string& proposed) {
+  chosen = shown == proposed ? std::string() : shown;
 }
 
 }  // namespace
@@ -38,8 +51,13 @@ std::string ExportDialog::ReportText(const disc::ExportReport& report, const QSt
   return ExportReportText(report, PathBytes(folder));
 }
 
-ExportDialog::ExportDialog(DiscList list, QString folder, QWidget* parent)
-    : QDialog(parent), list_(std::move(list)), folder_(std::move(folder)) {
+ExportDialog::ExportDialog(PlaylistInfo& disc, QString folder, QWidget* parent)
+    : QDialog(parent),
+      disc_(&disc),
+      choices_(disc.Disc().Choices()),
+      frames_(CountedFrames(disc.Disc())),
+      folder_(std::move(folder)) {
+  for (std::size_t i = 0; i < disc.Disc().Count(); ++i) ids_.push_back(disc.Disc().At(i).Id);
   pool_.setMaxThreadCount(1);
   setWindowTitle("Für das Brennen exportieren");
   auto* layout = new QVBoxLayout(this);
@@ -93,8 +111,9 @@ void ExportDialog::AddLoudnessRow(QVBoxLayout& layout) {
   // The lowest value stands for the median: the usual choice, no figure to know.
   TargetLufs->setRange(kMedianTarget, -5.0);
   TargetLufs->setSpecialValueText("Median der Liste");
-  TargetLufs->setValue(kMedianTarget);
-  TargetLufs->setEnabled(false);
+  TargetLufs->setValue(choices_.TargetLufs.value_or(kMedianTarget));
+  MatchLoudness->setChecked(choices_.MatchLoudness);
+  TargetLufs->setEnabled(choices_.MatchLoudness);
   connect(MatchLoudness, &QCheckBox::toggled, TargetLufs, &QWidget::setEnabled);
   row->addWidget(MatchLoudness);
   row->addWidget(new QLabel("Ziel:", this));
@@ -106,7 +125,7 @@ void ExportDialog::AddLoudnessRow(QVBoxLayout& layout) {
 void ExportDialog::Propose() {
   RunOnPool(
       pool_, this,
-      [paths = list_.Paths] {
+      [paths = PathsOf(choices_)] {
         disc::CdTextProposal text;
         try {
           // No list name: the disc's title falls back to the titles' folder.
@@ -120,11 +139,38 @@ void ExportDialog::Propose() {
 }
 
 void ExportDialog::ShowProposal(const disc::CdTextProposal& text) {
-  Table->SetText(text, FileNames(list_.Paths));
+  tags_ = text;
+  {
+    const QSignalBlocker quiet(Table);
+    Table->SetText(disc::ChosenCdText(choices_, text), FileNames(choices_));
+  }
+  connect(Table, &QTableWidget::itemChanged, this, [this] { KeepEdits(); });
   proposed_ = true;
   Table->setEnabled(CdText->isChecked());
   ExportButton->setEnabled(true);
-  status_->setText(QString("%1 Titel").arg(list_.Paths.size()));
+  status_->setText(QString("%1 Titel").arg(choices_.Titles.size()));
+}
+
+// Into the disc's model at once: an edit outlives the dialog however it
+// closes. A title removed from the list meanwhile takes its text with it.
+void ExportDialog::KeepEdits() {
+  if (!disc_) return;
+  disc::DiscModel& model = disc_->Disc();
+  const disc::CdTextProposal shown = Table->Text();
+  disc::CdTextFields discText = model.DiscText();
+  Choose(discText.Title, shown.Disc.Title, tags_.Disc.Title);
+  Choose(discText.Performer, shown.Disc.Performer, tags_.Disc.Performer);
+  model.SetDiscText(discText);
+  for (std::size_t i = 0; i < ids_.size() && i < shown.Tracks.size(); ++i) {
+    const disc::ModelTitle* title = model.Find(ids_[i]);
+    if (!title) continue;
+    disc::CdTextFields text = title->Choice.Text;
+    const disc::CdTextEntry proposed =
+        i < tags_.Tracks.size() ? tags_.Tracks[i] : disc::CdTextEntry{};
+    Choose(text.Title, shown.Tracks[i].Title, proposed.Title);
+    Choose(text.Performer, shown.Tracks[i].Performer, proposed.Performer);
+    model.SetText(ids_[i], text);
+  }
 }
 
 void ExportDialog::Start() {
@@ -137,12 +183,12 @@ void ExportDialog::Start() {
   TargetLufs->setEnabled(false);
   status_->setText("Wird exportiert…");
   Progress->setVisible(true);
-  disc::DiscChoices choices = ChoicesOf(list_);
+  disc::DiscChoices choices = choices_;
   choices.MatchLoudness = MatchLoudness->isChecked();
   if (TargetLufs->value() > kMedianTarget) choices.TargetLufs = TargetLufs->value();
   disc::ExportRequest request = disc::ExportRequestOf(choices, PathBytes(folder_), Table->Text());
   request.WithCdText = CdText->isChecked();
-  request.Frames = list_.Frames;
+  request.Frames = frames_;
   RunOnPool(
       pool_, this,
       [this, request = std::move(request)] {

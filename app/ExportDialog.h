@@ -1,11 +1,14 @@
 #pragma once
 // "Für das Brennen exportieren…": the CD-TEXT proposed from the titles' tags
-// in a table the user edits, then the export into the chosen folder with
-// its progress. The proposal and the export run on a thread of their own;
+// with what the user wrote before over it, in a table the user edits (the
+// edits go into the disc's model as they are made), then the export into
+// the chosen folder with its progress. The proposal and the export run on a thread of their own;
 // what they raise is caught there. The result, notes or error is shown as
 // a message box once the export ends. Main thread only.
 #include <QDialog>
+#include <QPointer>
 #include <QThreadPool>
+#include <vector>
 
 #include "app/DiscCommands.h"
 #include "app/ExportProgress.h"
@@ -21,12 +24,14 @@ class QVBoxLayout;
 namespace sonelka {
 
 class CdTextTable;
+class PlaylistInfo;
 
 class ExportDialog : public QDialog {
   Q_OBJECT
 
  public:
-  ExportDialog(DiscList list, QString folder, QWidget* parent);
+  // Exports the disc as it is when the dialog opens.
+  ExportDialog(PlaylistInfo& disc, QString folder, QWidget* parent);
   // Cancels an export under way and waits for it; nothing is shown then.
   ~ExportDialog() override;
 
@@ -54,10 +59,15 @@ class ExportDialog : public QDialog {
   void AddLoudnessRow(QVBoxLayout& layout);
   void Propose();
   void ShowProposal(const disc::CdTextProposal& text);
+  void KeepEdits();
   void Start();
   void Ended(const disc::ExportReport& report);
 
-  DiscList list_;
+  QPointer<PlaylistInfo> disc_;     // where the edits go, while it lasts
+  disc::DiscChoices choices_;       // as the dialog opened
+  std::vector<disc::TitleId> ids_;  // of choices_' titles
+  std::vector<std::int64_t> frames_;
+  disc::CdTextProposal tags_;  // proposed from the tags
   QString folder_;
   QLabel* status_ = nullptr;
   bool proposed_ = false;   // main thread

@@ -29,15 +29,25 @@ PlaylistInfo::PlaylistInfo(QListWidget* playlist, QLabel* totalLabel, QObject* p
   // Header reads wait on the disk, not the processor; two keep a slow file
   // from holding up the rest.
   pool_.setMaxThreadCount(2);
+  disc_.Listen([this](const disc::DiscChange& change) { Heard(change); });
+  // The rows as they change, into the model: the one place the two meet.
   QAbstractItemModel* model = playlist_->model();
   connect(model, &QAbstractItemModel::rowsInserted, this,
           [this](const QModelIndex&, int first, int last) { EntriesAdded(first, last); });
   connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-          [this](const QModelIndex&, int first, int last) { EntriesGoing(first, last); });
-  connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { Changed(); });
-  connect(model, &QAbstractItemModel::rowsMoved, this, [this] { Changed(); });
-  connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { entries_.clear(); });
-  connect(model, &QAbstractItemModel::modelReset, this, [this] { Changed(); });
+          [this](const QModelIndex&, int first, int last) {
+            disc_.Remove(static_cast<std::size_t>(first),
+                         static_cast<std::size_t>(last - first + 1));
+          });
+  connect(model, &QAbstractItemModel::rowsMoved, this,
+          [this](const QModelIndex&, int first, int last, const QModelIndex&, int before) {
+            EntriesMoved(first, last, before);
+          });
+  connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+          [this] { disc_.Remove(0, disc_.Count()); });
+  connect(model, &QAbstractItemModel::modelReset, this, [this] {
+    if (playlist_->count() > 0) EntriesAdded(0, playlist_->count() - 1);
+  });
   LayOutNow();
 }
 
@@ -48,20 +58,17 @@ PlaylistInfo::~PlaylistInfo() {
 
 void PlaylistInfo::SetReader(Reader reader) { reader_ = std::move(reader); }
 
-void PlaylistInfo::SetPause(disc::Pause pause) {
-  if (pause == pause_) return;
-  pause_ = pause;
-  Changed();
+disc::TitleId PlaylistInfo::IdOf(const QListWidgetItem* entry) {
+  return entry->data(TitleIdRole).toULongLong();
 }
 
-const PlaylistInfo::Entry* PlaylistInfo::Find(const QListWidgetItem* entry) const {
-  const auto found = entries_.find(entry->data(TitleIdRole).toULongLong());
-  return found == entries_.end() ? nullptr : &found->second;
+const disc::ModelTitle* PlaylistInfo::Find(const QListWidgetItem* entry) const {
+  return disc_.Find(IdOf(entry));
 }
 
 TitleInfo PlaylistInfo::InfoOf(const QListWidgetItem* entry) const {
-  const Entry* found = Find(entry);
-  return found ? found->Info : TitleInfo{};
+  const disc::ModelTitle* found = Find(entry);
+  return found ? found->Facts : TitleInfo{};
 }
 
 const CdTotal& PlaylistInfo::Total() {
@@ -71,61 +78,76 @@ const CdTotal& PlaylistInfo::Total() {
 
 const disc::DiscLayout& PlaylistInfo::Layout() {
   Update();
-  return layout_;
+  return disc_.Layout();
 }
 
-const disc::Track* PlaylistInfo::TrackOf(const Entry& entry) const {
-  return entry.Track < layout_.Tracks.size() ? &layout_.Tracks[entry.Track] : nullptr;
+const disc::Track* PlaylistInfo::TrackOf(const QListWidgetItem* entry, int& number) const {
+  const std::optional<std::size_t> index = disc_.IndexOf(IdOf(entry));
+  // While a slow layout waits, the tracks are those of the last one, and a
+  // title past them has none yet.
+  const disc::DiscLayout& layout = disc_.LastLayout();
+  if (!index || *index >= layout.Tracks.size()) {
+    number = 0;
+    return nullptr;
+  }
+  number = static_cast<int>(*index) + 1;
+  return &layout.Tracks[*index];
 }
 
 QString PlaylistInfo::ToolTipOf(const QListWidgetItem* entry) {
   Update();
-  const Entry* found = Find(entry);
+  const disc::ModelTitle* found = Find(entry);
   if (!found) return entry->text();
-  return TitleToolTip(entry->text(), found->Info, static_cast<int>(found->Track) + 1,
-                      TrackOf(*found));
+  int number = 0;
+  const disc::Track* track = TrackOf(entry, number);
+  return TitleToolTip(entry->text(), found->Facts, number, track);
 }
 
 bool PlaylistInfo::IsMarked(const QListWidgetItem* entry) {
   // Painted from the last layout while a slow one waits: painting must not
   // make it at once. The layout repaints the list when it comes.
   if (!layoutLater_) Update();
-  const Entry* found = Find(entry);
-  return found && sonelka::IsMarked(found->Info, TrackOf(*found));
+  const disc::ModelTitle* found = Find(entry);
+  int number = 0;
+  return found && sonelka::IsMarked(found->Facts, TrackOf(entry, number));
 }
 
 void PlaylistInfo::EntriesAdded(int first, int last) {
+  std::vector<disc::TitleSource> sources;
+  sources.reserve(static_cast<std::size_t>(last - first + 1));
+  for (int row = first; row <= last; ++row)
+    sources.push_back({PathBytes(playlist_->item(row)->text()), 0, 0});
+  const std::vector<disc::TitleId> ids = disc_.Insert(static_cast<std::size_t>(first), sources);
   for (int row = first; row <= last; ++row) {
-    QListWidgetItem* item = playlist_->item(row);
-    const std::uint64_t id = nextId_++;
-    item->setData(TitleIdRole, QVariant::fromValue<quint64>(id));
-    entries_[id] = Entry{item, TitleInfo{}, static_cast<std::size_t>(-1)};
-    StartRead(id, item->text());
-  }
-  Changed();
-}
-
-void PlaylistInfo::EntriesGoing(int first, int last) {
-  for (int row = first; row <= last; ++row) {
-    entries_.erase(playlist_->item(row)->data(TitleIdRole).toULongLong());
+    const std::size_t at = static_cast<std::size_t>(row - first);
+    playlist_->item(row)->setData(TitleIdRole, QVariant::fromValue<quint64>(ids[at]));
+    StartRead(ids[at], sources[at].Path);
   }
 }
 
-void PlaylistInfo::StartRead(std::uint64_t id, const QString& path) {
+// Qt names the row the moved ones went before, counted before the move.
+void PlaylistInfo::EntriesMoved(int first, int last, int before) {
+  const auto count = static_cast<std::size_t>(last - first + 1);
+  const auto from = static_cast<std::size_t>(first);
+  const auto to = static_cast<std::size_t>(before > first ? before - (last - first + 1) : before);
+  disc_.Move(from, count, to);
+}
+
+void PlaylistInfo::StartRead(disc::TitleId id, const std::string& path) {
   ++readsInFlight_;
   // The entry lives in the main thread: the result is posted to it. The
   // destructor waits for the pool, so `this` is alive while a task runs.
   RunOnPool(
-      pool_, this, [reader = reader_, file = PathBytes(path)] { return reader(file); },
-      [this, id](const TitleInfo& info) { Learnt(id, info); }, [this] { --readsInFlight_; });
+      pool_, this, [reader = reader_, file = path] { return reader(file); },
+      [this, id](const TitleInfo& info) { disc_.SetFacts(id, info); },
+      [this] { --readsInFlight_; });
 }
 
-void PlaylistInfo::Learnt(std::uint64_t id, const TitleInfo& info) {
-  const auto found = entries_.find(id);
-  if (found == entries_.end()) return;  // deleted while it was read
-  found->second.Info = info;
+void PlaylistInfo::Heard(const disc::DiscChange& change) {
+  using Kind = disc::DiscChange::Kind;
+  // Levels and the user's choices show nowhere in the layout or the total.
+  if (change.What == Kind::Levels || change.What == Kind::Choice) return;
   Changed();
-  emit HeaderKnown(id, found->second.Item);
 }
 
 // Adding 10,000 titles one by one would otherwise lay the disc out 10,000
@@ -155,26 +177,14 @@ void PlaylistInfo::Update() {
 void PlaylistInfo::LayOutNow() {
   const auto start = std::chrono::steady_clock::now();
   dirty_ = false;
-  // The titles and the layout keep their storage from one layout to the
-  // next: a long list is laid out anew after every edit.
-  std::vector<disc::DiscTitle>& titles = titles_;
-  titles.clear();
+  const disc::DiscLayout& layout = disc_.Layout();
   CdTotal total;
-  total.Pause = pause_;
-  for (int row = 0; row < playlist_->count(); ++row) {
-    const auto found = entries_.find(playlist_->item(row)->data(TitleIdRole).toULongLong());
-    if (found == entries_.end()) continue;  // cannot be: every entry is watched
-    found->second.Track = titles.size();
-    const TitleInfo& info = found->second.Info;
-    if (info.State == TitleInfo::Reading::Pending) ++total.Pending;
-    if (info.State == TitleInfo::Reading::Refused && !info.ExportOnly) ++total.Refused;
-    titles.push_back(DiscTitleOf(info));
-  }
-  // Lengths come from the reader, far below the layout's bound.
-  disc::LayOutInto(titles, pause_, layout_);
-  total.Sectors = layout_.TotalSectors;
+  total.Pause = disc_.DefaultPause();
+  total.Pending = static_cast<int>(disc_.PendingCount());
+  total.Refused = static_cast<int>(disc_.RefusedCount());
+  total.Sectors = layout.TotalSectors;
   // A title still being read would show as too short meanwhile.
-  if (total.Pending == 0) total.Findings = layout_.Findings;
+  if (total.Pending == 0) total.Findings = layout.Findings;
   total_ = std::move(total);
   ShowTotal();
   playlist_->viewport()->update();

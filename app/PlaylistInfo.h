@@ -1,12 +1,13 @@
 #pragma once
-// Watches the playlist: every entry added gets an id of its own in its item
-// data and its header is read off the main thread; the result comes back
-// through the event loop. The entries are laid out on a CD as the disc will
-// be burnt (disc/Layout.h), once per turn of the event loop whatever
-// changed meanwhile, and the total against a CD shown. Entries may repeat,
-// so results are keyed by that id, never by path or row; a result for an
-// entry deleted meanwhile is dropped. Main thread only, except where a
-// member says otherwise.
+// The playlist's disc: keeps the disc's model (disc/DiscModel.h) in step
+// with the playlist's rows, row for title, the title's id in its entry's
+// item data. Every title's header is read off the main thread; the result
+// comes back through the event loop. The disc is laid out (from the first
+// title changed on) once per turn of the event loop whatever changed
+// meanwhile, and the total against a CD shown. Entries may repeat, so
+// results are keyed by that id, never by path or row; a result for an entry
+// deleted meanwhile is dropped. Main thread only, except where a member says
+// otherwise.
 #include <QObject>
 #include <QThreadPool>
 #include <atomic>
@@ -14,10 +15,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 
 #include "app/CdTexts.h"
 #include "app/TitleInfo.h"
+#include "disc/DiscModel.h"
 #include "disc/Layout.h"
 
 class QLabel;
@@ -42,9 +43,16 @@ class PlaylistInfo : public QObject {
   // What the readers of later entries run (tests slow it down).
   void SetReader(Reader reader);
 
+  // The disc the playlist shows. Its titles follow the rows; change them
+  // through the list. Its choices (CD-TEXT, gains, pauses) are its own.
+  disc::DiscModel& Disc() { return disc_; }
+  const disc::DiscModel& Disc() const { return disc_; }
+  // The title's id of an entry of the list (0 for none).
+  static disc::TitleId IdOf(const QListWidgetItem* entry);
+
   // The pause between tracks; the disc is laid out anew.
-  void SetPause(disc::Pause pause);
-  disc::Pause Pause() const { return pause_; }
+  void SetPause(disc::Pause pause) { disc_.SetDefaultPause(pause); }
+  disc::Pause Pause() const { return disc_.DefaultPause(); }
 
   // What is known of an entry (Pending for an entry not watched).
   TitleInfo InfoOf(const QListWidgetItem* entry) const;
@@ -68,34 +76,24 @@ class PlaylistInfo : public QObject {
  signals:
   // The layout was made anew.
   void LaidOut();
-  // An entry's header has come back from the reader (InfoOf tells it).
-  void HeaderKnown(std::uint64_t id, QListWidgetItem* entry);
 
  private:
-  struct Entry {
-    QListWidgetItem* Item;  // valid while the entry is in this map
-    TitleInfo Info;
-    std::size_t Track;  // index into layout_.Tracks as of the last layout
-  };
-
   void EntriesAdded(int first, int last);
-  void EntriesGoing(int first, int last);
-  void StartRead(std::uint64_t id, const QString& path);
-  void Learnt(std::uint64_t id, const TitleInfo& info);
+  void EntriesMoved(int first, int last, int before);
+  void StartRead(disc::TitleId id, const std::string& path);
+  void Heard(const disc::DiscChange& change);
   void Changed();
   void LayOutNow();
   void ShowTotal();
-  const Entry* Find(const QListWidgetItem* entry) const;
-  const disc::Track* TrackOf(const Entry& entry) const;
+  // The title of an entry and its track as of the last layout (null while
+  // the layout does not know it yet).
+  const disc::ModelTitle* Find(const QListWidgetItem* entry) const;
+  const disc::Track* TrackOf(const QListWidgetItem* entry, int& number) const;
 
   QListWidget* playlist_;
   QLabel* totalLabel_;
-  std::unordered_map<std::uint64_t, Entry> entries_;  // main thread
-  std::uint64_t nextId_ = 1;                          // main thread
-  std::vector<disc::DiscTitle> titles_;               // main thread; of the last layout
-  disc::Pause pause_ = disc::Pause::TwoSeconds;       // main thread
-  disc::DiscLayout layout_;                           // main thread; as of the last layout
-  CdTotal total_;                                     // main thread; as of the last layout
+  disc::DiscModel disc_;      // main thread
+  CdTotal total_;             // main thread; as of the last layout
   bool dirty_ = false;        // main thread; something changed since the last layout
   bool scheduled_ = false;    // main thread; a layout is posted to the event loop
   bool layoutLater_ = false;  // main thread; ... on a timer, as the last one was slow

@@ -69,23 +69,19 @@ PlaylistLevels::PlaylistLevels(QListWidget* playlist, QLabel* totalLabel, Playli
       playlist_(playlist),
       totalLabel_(totalLabel),
       info_(info),
+      disc_(info.Disc()),
       measurer_([](const std::string& path, const levels::TMeasureOptions& options) {
         return levels::MeasureTitle(path, options);
       }),
       flights_(std::make_shared<Flights>()) {
-  QAbstractItemModel* model = playlist_->model();
-  connect(&info_, &PlaylistInfo::HeaderKnown, this,
-          [this](std::uint64_t id, QListWidgetItem* item) { HeaderKnown(id, item); });
-  connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-          [this](const QModelIndex&, int first, int last) { EntriesGoing(first, last); });
-  connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
-          [this] { EntriesGoing(0, playlist_->count() - 1); });
+  listening_ = disc_.Listen([this](const disc::DiscChange& change) { Heard(change); });
   totalLabel_->installEventFilter(this);
 }
 
 PlaylistLevels::~PlaylistLevels() {
+  disc_.Unlisten(listening_);
   totalLabel_->removeEventFilter(this);
-  for (auto& [id, entry] : entries_) entry.Cancel->store(true);
+  for (auto& [id, cancel] : running_) cancel->store(true);
   std::unique_lock<std::mutex> hold(flights_->Lock);
   flights_->Ended.wait(hold, [this] { return flights_->Count == 0; });
 }
@@ -97,49 +93,47 @@ int PlaylistLevels::InFlight() const {
   return flights_->Count;
 }
 
-// An entry is measured once its header is known, refused ones too, so that
-// their tooltip says why not.
-void PlaylistLevels::HeaderKnown(std::uint64_t id, QListWidgetItem* item) {
-  Entry& entry = entries_.try_emplace(id, item).first->second;
-  if (entry.Started) return;
-  entry.Started = true;
-  waiting_.push_back(id);
-  Pump();
+// A title is measured once its header is known, refused ones too, so that
+// their tooltip says why not. Its facts are learnt once.
+void PlaylistLevels::Heard(const disc::DiscChange& change) {
+  switch (change.What) {
+    case disc::DiscChange::Kind::Facts:
+      if (disc_.At(change.First).Facts.State == TitleInfo::Reading::Pending) return;
+      waiting_.push_back(change.Ids.front());
+      Pump();
+      return;
+    case disc::DiscChange::Kind::Removed:
+      for (const disc::TitleId id : change.Ids) Forget(id);
+      Changed();
+      return;
+    default:
+      return;
+  }
 }
 
 void PlaylistLevels::Pump() {
-  while (running_ < ParallelMeasurements() && !waiting_.empty()) {
-    const std::uint64_t id = waiting_.front();
+  while (static_cast<int>(running_.size()) < ParallelMeasurements() && !waiting_.empty()) {
+    const disc::TitleId id = waiting_.front();
     waiting_.pop_front();
-    const auto found = entries_.find(id);
-    if (found != entries_.end()) Start(id, found->second);
+    if (const disc::ModelTitle* title = disc_.Find(id)) Start(id, title->Choice.Source.Path);
   }
 }
 
-void PlaylistLevels::EntriesGoing(int first, int last) {
-  for (int row = first; row <= last; ++row) {
-    Forget(playlist_->item(row)->data(PlaylistInfo::TitleIdRole).toULongLong());
-  }
-  Changed();
-}
-
-void PlaylistLevels::Forget(std::uint64_t id) {
-  const auto found = entries_.find(id);
-  if (found == entries_.end()) return;
-  found->second.Cancel->store(true);
-  entries_.erase(found);
+void PlaylistLevels::Forget(disc::TitleId id) {
+  if (const auto running = running_.find(id); running != running_.end())
+    running->second->store(true);
   tally_.Remove(id);
 }
 
-void PlaylistLevels::Start(std::uint64_t id, Entry& entry) {
-  ++running_;
+void PlaylistLevels::Start(disc::TitleId id, const std::string& path) {
+  const Cancel& cancel =
+      running_.emplace(id, std::make_shared<std::atomic<bool>>(false)).first->second;
   auto token = std::make_shared<Flights::Token>(flights_);
   QThreadPool* pool = &info_.Pool();
   // The destructor waits for the token, so `this` is alive while it is held.
   RunOnPool(
       *pool, this,
-      [token, pool, cancel = entry.Cancel, measurer = measurer_,
-       file = PathBytes(entry.Item->text())] {
+      [token, pool, cancel, measurer = measurer_, file = path] {
         // A measurement takes seconds: it gives its thread back to the pool
         // while it runs, so that the header reads of new entries never wait
         // for it.
@@ -159,13 +153,12 @@ void PlaylistLevels::Start(std::uint64_t id, Entry& entry) {
       [this, id](const levels::TTitleLevels& result) { Learnt(id, result); });
 }
 
-void PlaylistLevels::Learnt(std::uint64_t id, const levels::TTitleLevels& result) {
-  --running_;
+void PlaylistLevels::Learnt(disc::TitleId id, const levels::TTitleLevels& result) {
+  running_.erase(id);
   Pump();
   if (result.State == levels::TLevelsState::Cancelled) return;
-  const auto found = entries_.find(id);
-  if (found == entries_.end()) return;  // deleted meanwhile
-  found->second.LevelsLine = FromUtf8(levels::LevelsText(result));
+  if (!disc_.Find(id)) return;  // deleted meanwhile
+  disc_.SetLevels(id, result);
   tally_.Add(id, result);
   Changed();
 }
@@ -190,27 +183,26 @@ void PlaylistLevels::Changed() {
 // only the entries on screen.
 void PlaylistLevels::Renew() {
   const QSignalBlocker quiet(playlist_->model());
-  for (const std::uint64_t id : tally_.TakeRemarks()) {
-    const auto found = entries_.find(id);
-    if (found == entries_.end()) continue;
-    Entry& entry = found->second;
+  for (const disc::TitleId id : tally_.TakeRemarks()) {
+    const std::optional<std::size_t> row = disc_.IndexOf(id);
+    if (!row || !disc_.At(*row).Levels) continue;
     const levels::TLevelMark mark = tally_.MarkOf(id);
-    std::string why = levels::MarkText(mark);
-    if (entry.Shown && mark.Reasons == entry.ShownReasons && why == entry.ShownWhy) continue;
-    Show(entry, mark.Reasons, std::move(why));
+    Show(*row, *disc_.At(*row).Levels, mark.Reasons, levels::MarkText(mark));
   }
   emit Renewed();
 }
 
-void PlaylistLevels::Show(Entry& entry, unsigned reasons, std::string why) {
-  QString text = entry.LevelsLine;
+void PlaylistLevels::Show(std::size_t row, const levels::TTitleLevels& levels, unsigned reasons,
+                          const std::string& why) {
+  QListWidgetItem* item = playlist_->item(static_cast<int>(row));
+  QString text = FromUtf8(levels::LevelsText(levels));
   if (!why.empty()) text += '\n' + FromUtf8(why);
-  entry.Item->setData(MarkRole, reasons);
-  entry.Item->setData(TextRole, text);
-  entry.Shown = true;
-  entry.ShownReasons = reasons;
-  entry.ShownWhy = std::move(why);
-  playlist_->viewport()->update(playlist_->visualItemRect(entry.Item));
+  const QVariant shown = item->data(TextRole);
+  if (shown.isValid() && item->data(MarkRole).toUInt() == reasons && shown.toString() == text)
+    return;
+  item->setData(MarkRole, reasons);
+  item->setData(TextRole, text);
+  playlist_->viewport()->update(playlist_->visualItemRect(item));
 }
 
 QString PlaylistLevels::TotalToolTip() const {

@@ -1,11 +1,11 @@
 #pragma once
-// Measures the loudness, peaks and clipping of every playlist entry in the
-// background (levels/), once its header has been read, on the pool that
+// Measures the loudness, peaks and clipping of every title of the disc in
+// the background (levels/), once its header has been read, on the pool that
 // reads the headers; marks the titles that stand out from the list and says
-// what the whole list measures. Results live in the entries' item data
-// (MarkRole, TextRole), so the delegate draws and tells them without
-// knowing this class. Main thread only, except where a member says
-// otherwise.
+// what the whole list measures. The levels go into the disc's model; what
+// is shown lives in the entries' item data (MarkRole, TextRole), so the
+// delegate draws and tells it without knowing this class. Main thread only,
+// except where a member says otherwise.
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -16,13 +16,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "disc/DiscModel.h"
 #include "levels/Disc.h"
 #include "levels/Levels.h"
 #include "levels/ListTally.h"
 
 class QLabel;
 class QListWidget;
-class QListWidgetItem;
 class QModelIndex;
 class QPainter;
 class QRect;
@@ -62,44 +62,36 @@ class PlaylistLevels : public QObject {
   // Measurements started that have not ended yet. Any thread.
   int InFlight() const;
   // Measurements waiting or running, results not yet taken in. Main thread.
-  bool Busy() const { return running_ > 0 || !waiting_.empty(); }
+  bool Busy() const { return !running_.empty() || !waiting_.empty(); }
 
  signals:
   // Marks and texts were renewed after a measurement or a removal.
   void Renewed();
 
  private:
-  struct Entry {
-    explicit Entry(QListWidgetItem* item) : Item(item) {}
-    QListWidgetItem* Item;
-    bool Started = false;
-    QString LevelsLine;  // of the measurement, made once
-    // What the item shows since the last renewal that changed it.
-    bool Shown = false;
-    unsigned ShownReasons = 0;
-    std::string ShownWhy;
-    std::shared_ptr<std::atomic<bool>> Cancel = std::make_shared<std::atomic<bool>>(false);
-  };
+  using Cancel = std::shared_ptr<std::atomic<bool>>;
   struct Flights;
 
-  void HeaderKnown(std::uint64_t id, QListWidgetItem* item);
-  void EntriesGoing(int first, int last);
-  void Forget(std::uint64_t id);
+  void Heard(const disc::DiscChange& change);
+  void Forget(disc::TitleId id);
   void Pump();
-  void Start(std::uint64_t id, Entry& entry);
-  void Learnt(std::uint64_t id, const levels::TTitleLevels& result);
+  void Start(disc::TitleId id, const std::string& path);
+  void Learnt(disc::TitleId id, const levels::TTitleLevels& result);
   void Changed();
   void Renew();
-  void Show(Entry& entry, unsigned reasons, std::string why);
+  void Show(std::size_t row, const levels::TTitleLevels& levels, unsigned reasons,
+            const std::string& why);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   QListWidget* playlist_;
   QLabel* totalLabel_;
   PlaylistInfo& info_;
-  Measurer measurer_;                                 // main thread; copied into each task
-  std::unordered_map<std::uint64_t, Entry> entries_;  // main thread; by TitleIdRole
-  std::deque<std::uint64_t> waiting_;                 // main thread; ids, as their headers came
-  int running_ = 0;                                   // main thread; tasks given to the pool
+  disc::DiscModel& disc_;
+  int listening_ = 0;                  // the key of the listener to disc_
+  Measurer measurer_;                  // main thread; copied into each task
+  std::deque<disc::TitleId> waiting_;  // main thread; as their headers came
+  // Main thread; the measurements given to the pool, each with its flag.
+  std::unordered_map<disc::TitleId, Cancel> running_;
   // Main thread; the measured entries. Mutable: it works out the list's
   // loudness when it is asked for.
   mutable levels::TListTally tally_;

@@ -38,25 +38,6 @@ TitleInfo AskTheExport(const std::string& path, TitleInfo refused) {
 
 }  // namespace
 
-bool IsCdAudio(const TitleInfo& info) {
-  return info.State == TitleInfo::Reading::Known && info.FormatTag == WAVE_FORMAT_PCM &&
-         info.SamplesPerSec == 44100 && info.BitsPerSample == 16 && info.Channels == 2;
-}
-
-disc::DiscTitle DiscTitleOf(const TitleInfo& info) {
-  switch (info.State) {
-    case TitleInfo::Reading::Pending:
-      return {};
-    case TitleInfo::Reading::Refused:
-      if (info.ExportOnly) return {disc::TitleKind::ExportOnly, info.Frames, {}};
-      return {disc::TitleKind::NotAWave, 0, info.Reason};
-    case TitleInfo::Reading::Known:
-      break;
-  }
-  return {
-      IsCdAudio(info) ? disc::TitleKind::CdAudio : disc::TitleKind::NotCdAudio, info.Frames, {}};
-}
-
 TitleInfo TitleInfoOf(const TWaveFile& wave) {
   // The reader raises for a rate of 0, so a record it accepted never has one;
   // the check keeps this function sound for any record.

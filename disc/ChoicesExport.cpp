@@ -28,9 +28,7 @@ ExportRequest ExportRequestOf(const DiscChoices& disc, const std::string& folder
   request.pause = disc.DefaultPause;
   request.MatchLoudness = disc.MatchLoudness;
   request.TargetLufs = disc.TargetLufs;
-  request.CdText = proposed;
-  request.CdText.Tracks.resize(disc.Titles.size());
-  Overlay(request.CdText.Disc, disc.Text);
+  request.CdText = ChosenCdText(disc, proposed);
   for (std::size_t i = 0; i < disc.Titles.size(); ++i) {
     const DiscTitleChoice& title = disc.Titles[i];
     if (const std::string unwritten = Unwritten(title); !unwritten.empty()) {
@@ -38,9 +36,16 @@ ExportRequest ExportRequestOf(const DiscChoices& disc, const std::string& folder
                       "“) verlangt " + unwritten + "; das kann der Export noch nicht schreiben");
     }
     request.Paths.push_back(title.Source.Path);
-    Overlay(request.CdText.Tracks[i], title.Text);
   }
   return request;
+}
+
+CdTextProposal ChosenCdText(const DiscChoices& disc, const CdTextProposal& proposed) {
+  CdTextProposal text = proposed;
+  text.Tracks.resize(disc.Titles.size());
+  Overlay(text.Disc, disc.Text);
+  for (std::size_t i = 0; i < disc.Titles.size(); ++i) Overlay(text.Tracks[i], disc.Titles[i].Text);
+  return text;
 }
 
 }  // namespace disc

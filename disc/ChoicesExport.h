@@ -15,5 +15,8 @@ namespace disc {
 // write yet: a range of a file, a pause of its own or a gain.
 ExportRequest ExportRequestOf(const DiscChoices& disc, const std::string& folder,
                               const CdTextProposal& proposed);
+// `proposed` with every title and performer the user wrote put over it; one
+// entry a title.
+CdTextProposal ChosenCdText(const DiscChoices& disc, const CdTextProposal& proposed);
 
 }  // namespace disc

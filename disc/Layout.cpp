@@ -17,9 +17,9 @@ std::int64_t SectorsUp(std::int64_t frames) {
   return (frames + kFramesPerSector - 1) / kFramesPerSector;
 }
 
-void CheckTitles(const std::vector<DiscTitle>& titles) {
-  for (const DiscTitle& title : titles) {
-    if (title.Frames < 0 || title.Frames > kMaxTitleFrames)
+void CheckTitles(const std::vector<DiscTitle>& titles, std::size_t from) {
+  for (std::size_t i = from; i < titles.size(); ++i) {
+    if (titles[i].Frames < 0 || titles[i].Frames > kMaxTitleFrames)
       throw std::invalid_argument("disc::LayOut: title length out of range");
   }
 }
@@ -32,9 +32,12 @@ void Reset(Track& track) {
 }
 
 // Each title on sectors of its own after a pause; its last sector padded.
-void LayOutWithPauses(const std::vector<DiscTitle>& titles, std::vector<Track>& tracks) {
-  std::int64_t next = kLeadInSectors;
-  for (std::size_t i = 0; i < titles.size(); ++i) {
+// A track depends on the titles up to its own only.
+void LayOutWithPauses(const std::vector<DiscTitle>& titles, std::vector<Track>& tracks,
+                      std::size_t from) {
+  std::int64_t next =
+      from == 0 ? kLeadInSectors : tracks[from - 1].Start + tracks[from - 1].Sectors;
+  for (std::size_t i = from; i < titles.size(); ++i) {
     Track& track = tracks[i];
     track.Pregap = i == 0 ? 0 : kPauseSectors;
     track.Start = next + track.Pregap;
@@ -49,15 +52,22 @@ void LayOutWithPauses(const std::vector<DiscTitle>& titles, std::vector<Track>& 
 // The titles' samples as one stream; every track begins at the sector
 // boundary at or before its title's first sample, so the samples of the
 // title before that lie past it open this track. Only the end is padded.
-void LayOutGapless(const std::vector<DiscTitle>& titles, std::vector<Track>& tracks) {
+// A track depends on the titles up to the next one's, and on whether it is
+// the last.
+void LayOutGapless(const std::vector<DiscTitle>& titles, std::vector<Track>& tracks,
+                   std::size_t from) {
   const std::size_t count = titles.size();
   std::vector<std::int64_t> offset(count + 1, 0);  // of each title in the stream
   for (std::size_t i = 0; i < count; ++i) offset[i + 1] = offset[i] + titles[i].Frames;
   const auto boundaryBefore = [](std::int64_t frame) {
     return frame / kFramesPerSector * kFramesPerSector;
   };
-  std::size_t title = 0;  // the title holding `at`; only moves forward
-  for (std::size_t i = 0; i < count; ++i) {
+  if (from >= count) return;
+  // The title holding the first track's first sample; only moves forward.
+  const std::int64_t first = from == 0 ? 0 : boundaryBefore(offset[from]);
+  std::size_t title = static_cast<std::size_t>(
+      std::upper_bound(offset.begin(), offset.end(), first) - offset.begin() - 1);
+  for (std::size_t i = from; i < count; ++i) {
     Track& track = tracks[i];
     const std::int64_t begin = i == 0 ? 0 : boundaryBefore(offset[i]);
     const std::int64_t end = i + 1 == count ? offset[count] : boundaryBefore(offset[i + 1]);
@@ -74,8 +84,9 @@ void LayOutGapless(const std::vector<DiscTitle>& titles, std::vector<Track>& tra
   }
 }
 
-void FindProblems(const std::vector<DiscTitle>& titles, std::vector<Track>& tracks) {
-  for (std::size_t i = 0; i < titles.size(); ++i) {
+void FindProblems(const std::vector<DiscTitle>& titles, std::vector<Track>& tracks,
+                  std::size_t from) {
+  for (std::size_t i = from; i < titles.size(); ++i) {
     Track& track = tracks[i];
     if (i >= kMaxTracks) track.Problems.push_back(Problem::PastTrack99);
     switch (titles[i].Kind) {
@@ -183,16 +194,25 @@ DiscLayout LayOut(const std::vector<DiscTitle>& titles, Pause pause) {
 }
 
 void LayOutInto(const std::vector<DiscTitle>& titles, Pause pause, DiscLayout& layout) {
-  CheckTitles(titles);
+  LayOutFrom(titles, pause, layout, 0);
+}
+
+void LayOutFrom(const std::vector<DiscTitle>& titles, Pause pause, DiscLayout& layout,
+                std::size_t first) {
+  first = std::min({first, titles.size(), layout.Tracks.size()});
+  // Gapless, the track before the first changed title ends where that title
+  // begins, and the last track alone ends unrounded.
+  if (pause == Pause::None && first > 0) --first;
+  CheckTitles(titles, first);
   // Cleared, not freed: the tracks' vectors and strings keep their room.
   layout.Tracks.resize(titles.size());
-  for (Track& track : layout.Tracks) Reset(track);
+  for (std::size_t i = first; i < titles.size(); ++i) Reset(layout.Tracks[i]);
   layout.Findings.clear();
   layout.TotalSectors = 0;
   if (pause == Pause::TwoSeconds) {
-    LayOutWithPauses(titles, layout.Tracks);
+    LayOutWithPauses(titles, layout.Tracks, first);
   } else {
-    LayOutGapless(titles, layout.Tracks);
+    LayOutGapless(titles, layout.Tracks, first);
   }
   if (!titles.empty()) {
     const Track& last = layout.Tracks.back();
@@ -200,7 +220,7 @@ void LayOutInto(const std::vector<DiscTitle>& titles, Pause pause, DiscLayout& l
   }
   layout.Disc74 = FitOn(kDisc74Sectors, layout.TotalSectors);
   layout.Disc80 = FitOn(kDisc80Sectors, layout.TotalSectors);
-  FindProblems(titles, layout.Tracks);
+  FindProblems(titles, layout.Tracks, first);
   AddFindings(layout);
 }
 

@@ -114,6 +114,11 @@ DiscLayout LayOut(const std::vector<DiscTitle>& titles, Pause pause);
 // out anew after every edit allocates nothing once it has been laid out.
 // On std::invalid_argument the layout is as it was.
 void LayOutInto(const std::vector<DiscTitle>& titles, Pause pause, DiscLayout& layout);
+// The same for a list that differs from the one layout was made of (with
+// the same pause) only from the title at first on: the tracks before it are
+// kept as they are, so a change near the end of a long list costs little.
+void LayOutFrom(const std::vector<DiscTitle>& titles, Pause pause, DiscLayout& layout,
+                std::size_t first);
 
 // The German reason of one problem of a track, e.g.
 // "Kürzer als 4 Sekunden: 00:03:74".

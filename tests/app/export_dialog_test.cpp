@@ -169,6 +169,43 @@ TEST_F(ExportDialogTest, WithoutCdTextAndAfterAFailureAndOnCancel) {
   EXPECT_FALSE(QFile::exists(Path("out/disc.toc")));
 }
 
+// The text the user writes is the disc's, not the dialog's: it is there
+// again when the dialog opens anew, follows its title when the list is
+// reordered, and is what the export writes.
+TEST_F(ExportDialogTest, EditedCdTextOutlivesTheDialogAndFollowsItsTitle) {
+  WriteCdTitle("a.wav", 5 * 75);
+  WriteCdTitle("b.wav", 5 * 75);
+  TForm1& form = Open();
+  Add("a.wav");
+  Add("b.wav");
+  ASSERT_TRUE(WaitForReads());
+
+  ExportDialog* dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->Table->item(0, 0)->setText("Ballabend");
+  dialog->Table->item(2, 1)->setText("Kapelle");
+  QPointer<ExportDialog> watched(dialog);
+  dialog->CancelButton->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 30000));
+
+  form.MoveEntry(1, 0);  // b.wav first now
+  dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
+  const sonelka::CdTextTable& table = *dialog->Table;
+  EXPECT_EQ(table.item(0, 0)->text(), "Ballabend");
+  EXPECT_EQ(table.item(1, 0)->text(), "b");  // the tag's proposal where nothing was written
+  EXPECT_EQ(table.item(1, 1)->text(), "Kapelle");
+  EXPECT_NE(table.item(2, 1)->text(), "Kapelle");
+  ASSERT_TRUE(ExportAndWait(dialog));
+  // In the first track's block of the sheet, and nowhere else.
+  const QString toc = ReadAll(Path("out/disc.toc"));
+  EXPECT_NE(toc.indexOf("TITLE \"Ballabend\""), -1) << toc.toStdString();
+  const auto performer = toc.indexOf("PERFORMER \"Kapelle\"");
+  EXPECT_GT(performer, toc.indexOf("TRACK AUDIO")) << toc.toStdString();
+  EXPECT_LT(performer, toc.lastIndexOf("TRACK AUDIO"));
+  EXPECT_EQ(performer, toc.lastIndexOf("PERFORMER \"Kapelle\""));
+}
+
 TEST_F(ExportDialogTest, AnEmptyListIsSaidAndBothCommandsAreInTheMenu) {
   Open();
   Disc().ExportTo(Path("out"));
