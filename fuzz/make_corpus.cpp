@@ -2,6 +2,7 @@
 // profile-file cases for the INI fuzzer and playlists for the M3U reader,
 // into <dir>/wave_reader_fuzzer, <dir>/ini_fuzzer and <dir>/m3u_reader_fuzzer.
 // Generated at build time so no binary is kept in the tree.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,87 @@ void CdrdaoSeeds(const fs::path& folder) {
   }
 }
 
+// Sheets naming the fuzzer's "a.bin" (twenty sectors): the first byte picks
+// CUE (odd) or TOC (even).
+void DiscImageSeeds(const fs::path& folder) {
+  const std::pair<const char*, std::string> seeds[] = {
+      {"cue",
+       "\x01PERFORMER \"Band\"\nTITLE \"Platte\"\nFILE \"a.bin\" BINARY\n"
+       "  TRACK 01 AUDIO\n    TITLE \"Eins\"\n    ISRC DEA123456789\n"
+       "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:00:05\n"
+       "    INDEX 01 00:00:10\n"},
+      {"toc",
+       "\x02"
+       "CD_DA\nCATALOG \"1234567890123\"\nCD_TEXT {\n  LANGUAGE_MAP { 0 : EN }\n"
+       "  LANGUAGE 0 {\n    TITLE \"Platte\"\n  }\n}\nTRACK AUDIO\n"
+       "FILE \"a.bin\" 00:00:00 00:00:10\nTRACK AUDIO\nFILE \"a.bin\" 00:00:10 00:00:10\n"
+       "START 00:00:02\n"},
+  };
+  for (const auto& [name, text] : seeds) Write(folder, name, Bytes(text.begin(), text.end()));
+}
+
+// CD-TEXT packs as a drive returns them: text packs of the disc and two
+// tracks, then the three packs of size information libcdio insists on.
+std::uint16_t PackCrc(const std::uint8_t* pack) {
+  std::uint16_t crc = 0;
+  for (int i = 0; i < 16; ++i) {
+    crc ^= static_cast<std::uint16_t>(pack[i] << 8);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+  }
+  return static_cast<std::uint16_t>(~crc);
+}
+
+void AddPack(Bytes& out, std::uint8_t type, std::uint8_t track, int& sequence,
+             const std::uint8_t* text) {
+  std::uint8_t pack[18] = {type, track, static_cast<std::uint8_t>(sequence++), 0};
+  std::copy(text, text + 12, pack + 4);
+  const std::uint16_t crc = PackCrc(pack);
+  pack[16] = static_cast<std::uint8_t>(crc >> 8);
+  pack[17] = static_cast<std::uint8_t>(crc);
+  out.insert(out.end(), pack, pack + 18);
+}
+
+// One kind of text (0x80 title, 0x81 performer), NUL-ended texts of the
+// disc and each track one after another; gives the packs it took.
+int AddTexts(Bytes& out, std::uint8_t type, const std::vector<std::string>& texts, int& sequence) {
+  std::string all;
+  std::vector<std::uint8_t> trackOf;
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    all += texts[t] + '\0';
+    trackOf.resize(all.size(), static_cast<std::uint8_t>(t));
+  }
+  int packs = 0;
+  for (std::size_t at = 0; at < all.size(); at += 12, ++packs) {
+    std::uint8_t text[12] = {};
+    for (std::size_t k = 0; k < 12 && at + k < all.size(); ++k)
+      text[k] = static_cast<std::uint8_t>(all[at + k]);
+    AddPack(out, type, trackOf[at], sequence, text);
+  }
+  return packs;
+}
+
+void CdTextReaderSeeds(const fs::path& folder) {
+  // First byte: first track 1 (low nibble 0), two tracks (high nibble).
+  Bytes bytes = {0x20};
+  int sequence = 0;
+  const int titles = AddTexts(bytes, 0x80,
+                              {"Gr\xFC\xDF"
+                               "e",
+                               "Eins", "Zwei"},
+                              sequence);
+  const int performers = AddTexts(bytes, 0x81, {"Band", "Anna", "Bernd"}, sequence);
+  std::uint8_t info[36] = {0x00, 1, 2, 0};  // ISO-8859-1, tracks 1 to 2
+  info[4] = static_cast<std::uint8_t>(titles);
+  info[5] = static_cast<std::uint8_t>(performers);
+  info[19] = 3;                                        // packs of size information
+  info[20] = static_cast<std::uint8_t>(sequence + 2);  // last sequence number
+  info[28] = 0x09;                                     // English
+  for (int k = 0; k < 3; ++k)
+    AddPack(bytes, 0x8F, static_cast<std::uint8_t>(k), sequence, info + 12 * k);
+  Write(folder, "disc_and_two_tracks", bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,5 +250,9 @@ int main(int argc, char** argv) {
   M3uSeeds(root / "m3u_reader_fuzzer");
   CdrdaoSeeds(root / "cdrdao_output_fuzzer");
   ProjectSeeds(root / "project_reader_fuzzer");
+  fs::create_directories(root / "disc_image_fuzzer");
+  DiscImageSeeds(root / "disc_image_fuzzer");
+  fs::create_directories(root / "cd_text_reader_fuzzer");
+  CdTextReaderSeeds(root / "cd_text_reader_fuzzer");
   return 0;
 }
