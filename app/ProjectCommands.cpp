@@ -11,6 +11,7 @@
 #include "app/DiscCommands.h"
 #include "app/PathText.h"
 #include "app/PlaylistCommands.h"
+#include "app/PlaylistInfo.h"
 #include "app/PoolTask.h"
 #include "app/QelMMP2.h"
 #include "disc/FileSearch.h"
@@ -84,7 +85,7 @@ void LeaveOut(disc::DiscChoices& choices, const std::vector<disc::UnreadableFile
 }  // namespace
 
 disc::DiscChoices CurrentDiscChoices(TForm1& form) {
-  return ChoicesOf(form.Commands().Disc().List());
+  return form.Playlist().Disc().Choices();
 }
 
 void LoadDiscChoices(TForm1& form, const disc::DiscChoices& choices) {
