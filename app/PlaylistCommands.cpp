@@ -262,15 +262,17 @@ PlaylistCommands::Gathered PlaylistCommands::Gather(const std::vector<std::strin
 
 int PlaylistCommands::Pending() const { return pending_ + projects_->Pending(); }
 
-void PlaylistCommands::AddChecked(const std::vector<std::string>& paths) {
+void PlaylistCommands::AddChecked(const std::vector<std::string>& paths,
+                                  std::function<void()> added) {
   ++pending_;
-  Gotten({paths, {}});
+  Gotten({paths, {}}, std::move(added));
 }
 
-void PlaylistCommands::Gotten(const Gathered& gathered) {
+void PlaylistCommands::Gotten(const Gathered& gathered, std::function<void()> added) {
   for (const std::string& path : gathered.Readable) toAdd_.push_back(Decoded(path));
   // Counted done once its titles are queued; Pending() also waits for them.
   toAdd_.push_back(QString());  // marks the request's end
+  whenAdded_.push_back(std::move(added));
   AddSome();
   if (!gathered.Message.empty()) platform::ShowMessage(gathered.Message);
 }
@@ -282,6 +284,9 @@ void PlaylistCommands::AddSome() {
     const QString path = std::move(toAdd_.front());
     toAdd_.pop_front();
     if (path.isEmpty()) {
+      const std::function<void()> added = std::move(whenAdded_.front());
+      whenAdded_.pop_front();
+      if (added) platform::qt::RunHandler(added);
       --pending_;
       continue;
     }

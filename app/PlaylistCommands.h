@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "disc/Layout.h"
@@ -42,8 +43,9 @@ class PlaylistCommands : public QObject {
   // as with Ctrl+Shift+O, the other files are added after its titles; only
   // the first project opens.
   void AddPaths(const QStringList& paths);
-  // Adds titles already checked, in order, after those asked for before.
-  void AddChecked(const std::vector<std::string>& paths);
+  // Adds titles already checked, in order, after those asked for before;
+  // then runs `added` (a project's choices for the titles).
+  void AddChecked(const std::vector<std::string>& paths, std::function<void()> added = {});
   // Writes the playlist to listPath; false after saying why, and nothing
   // is lost: the list stays, and a file that was there stays as it was.
   bool SaveList(const QString& listPath);
@@ -67,7 +69,7 @@ class PlaylistCommands : public QObject {
     std::string Message;  // empty when nothing was left out
   };
   static Gathered Gather(const std::vector<std::string>& paths, const std::atomic<bool>& stop);
-  void Gotten(const Gathered& gathered);
+  void Gotten(const Gathered& gathered, std::function<void()> added = {});
   void AddSome();
   void OpenDialog();
   void SaveDialog();
@@ -83,8 +85,10 @@ class PlaylistCommands : public QObject {
   ProjectCommands* projects_ = nullptr;
   QString lastListFolder_;
   std::deque<QString> toAdd_;  // main thread; readable titles not added yet
-  int pending_ = 0;            // main thread
-  bool adding_ = false;        // main thread; AddSome is posted
+  // Main thread; what runs at each empty entry of toAdd_ (a request's end).
+  std::deque<std::function<void()>> whenAdded_;
+  int pending_ = 0;      // main thread
+  bool adding_ = false;  // main thread; AddSome is posted
   std::atomic<bool> stop_{false};
   // Last member: destroyed first, so its wait ends every read before
   // anything a read touches goes.

@@ -82,11 +82,27 @@ void LeaveOut(disc::DiscChoices& choices, const std::vector<disc::UnreadableFile
   choices.Titles = std::move(kept);
 }
 
+// The project's choices for the titles added from it: CD-TEXT, gains and
+// pauses go to each title whose path is the next of the project's, in order
+// (titles added meanwhile by other means are passed over).
+void TakeChoices(disc::DiscModel& model, const disc::DiscChoices& choices) {
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < model.Count() && next < choices.Titles.size(); ++i) {
+    const disc::DiscTitleChoice& chosen = choices.Titles[next];
+    const disc::ModelTitle& title = model.At(i);
+    if (title.Choice.Source.Path != chosen.Source.Path) continue;
+    model.SetText(title.Id, chosen.Text);
+    model.SetGain(title.Id, chosen.GainDb);
+    model.SetPauseBefore(title.Id, chosen.PauseSectors);
+    ++next;
+  }
+  model.SetDiscText(choices.Text);
+  model.SetLoudness(choices.MatchLoudness, choices.TargetLufs);
+}
+
 }  // namespace
 
-disc::DiscChoices CurrentDiscChoices(TForm1& form) {
-  return form.Playlist().Disc().Choices();
-}
+disc::DiscChoices CurrentDiscChoices(TForm1& form) { return form.Playlist().Disc().Choices(); }
 
 void LoadDiscChoices(TForm1& form, const disc::DiscChoices& choices) {
   // As clicks on Stop and "Alle löschen" would: each handler runs only where
@@ -97,7 +113,8 @@ void LoadDiscChoices(TForm1& form, const disc::DiscChoices& choices) {
   std::vector<std::string> paths;
   paths.reserve(choices.Titles.size());
   for (const disc::DiscTitleChoice& title : choices.Titles) paths.push_back(title.Source.Path);
-  form.Commands().AddChecked(paths);
+  form.Commands().AddChecked(paths,
+                             [&form, choices] { TakeChoices(form.Playlist().Disc(), choices); });
 }
 
 bool IsProjectFile(const QString& path) {

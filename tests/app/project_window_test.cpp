@@ -90,6 +90,39 @@ TEST_F(ProjectWindowTest, ASavedProjectOpensInAFreshWindowAndExportsTheSameDisc)
   EXPECT_EQ(Exported().toStdString(), first.toStdString());
 }
 
+// What the user decided beside the order and the pause comes back too: the
+// disc's and each title's CD-TEXT (a title twice with two texts), a gain, a
+// pause of its own and the loudness target.
+TEST_F(ProjectWindowTest, CdTextGainsAndTheLoudnessTargetComeBackWithTheProject) {
+  WriteCdTitle("a.wav", 5 * 75);
+  WriteCdTitle("b.wav", 5 * 75);
+  TForm1& form = Open();
+  for (const char* name : {"a.wav", "b.wav", "a.wav"}) Add(name);
+  ASSERT_TRUE(WaitForReads());
+  disc::DiscModel& model = form.Playlist().Disc();
+  disc::CdTextFields text;
+  text.Title = "Walzer Nr. 1";
+  text.Performer = "Kapelle Ö";
+  text.Message = "für Anna";
+  model.SetText(model.At(0).Id, text);
+  text.Title = "Walzer, noch einmal";
+  model.SetText(model.At(2).Id, text);
+  model.SetGain(model.At(1).Id, -2.5);
+  model.SetPauseBefore(model.At(1).Id, 75);
+  disc::CdTextFields discText;
+  discText.Title = "Ballabend";
+  model.SetDiscText(discText);
+  model.SetLoudness(true, -18.0);
+  const disc::DiscChoices saved = model.Choices();
+  ASSERT_TRUE(Projects().Save(Path("ball.sonelka")));
+
+  form_.reset();
+  TForm1& fresh = Open();
+  Projects().Open(Path("ball.sonelka"));
+  ASSERT_TRUE(WaitForAdds());
+  EXPECT_EQ(fresh.Playlist().Disc().Choices(), saved);
+}
+
 TEST_F(ProjectWindowTest, AProjectReplacesTheListAlsoWhenGivenOrDroppedWithOtherFiles) {
   WriteCdTitle("a.wav", 5 * 75);
   WriteCdTitle("b.wav", 5 * 75);
