@@ -79,6 +79,8 @@ std::optional<std::uint16_t> Player::IndexAfterMove(int from, int to) const {
   return static_cast<std::uint16_t>(current);
 }
 
-bool Player::Playing() const { return IsTrue(SoundOpen) && StreamBuffer->Playing(); }
+bool Player::Playing() const {
+  return IsTrue(SoundOpen) && StreamBuffer && StreamBuffer->Playing();
+}
 
 }  // namespace sonelka
