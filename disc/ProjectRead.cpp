@@ -198,12 +198,17 @@ DiscChoices ReadProject(const std::string& projectPath) {
     return Exception("Projekt " + projectPath + " kann nicht gelesen werden: " + reason);
   };
   if (!in) throw fail(detail::ErrnoText(errno));
+  // Read a piece at a time: a buffer of the largest size allowed, made
+  // for every project, cost more than the rest of opening a full disc.
   std::string bytes;
-  bytes.resize(static_cast<std::size_t>(kMaxProjectBytes) + 1);
-  in.read(bytes.data(), kMaxProjectBytes + 1);
+  std::string piece(64 * 1024, '\0');
+  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+    bytes.append(piece, 0, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > static_cast<std::size_t>(kMaxProjectBytes)) {
+      throw fail("zu groß für ein Projekt");
+    }
+  }
   if (in.bad()) throw fail(detail::ErrnoText(errno));
-  if (in.gcount() > kMaxProjectBytes) throw fail("zu groß für ein Projekt");
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
   return ParseProject(bytes, projectPath);
 }
 

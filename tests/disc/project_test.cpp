@@ -175,5 +175,31 @@ TEST_F(ProjectFileTest, AFileThatCannotBeReadOrWrittenIsNamed) {
       Exception);
 }
 
+// Read a piece at a time: a project of many pieces comes back whole, and
+// one past the largest size allowed (64 MiB, sparse here) is refused.
+TEST_F(ProjectFileTest, ALongProjectReadsWholeAndOneTooLargeIsRefused) {
+  DiscChoices disc;
+  for (int i = 0; i < 10000; ++i) {
+    disc.Titles.push_back({{Path("titles/" + std::to_string(i) + ".wav"), 0, 0}, {}, 0, {}});
+  }
+  WriteProject(Path("long.sonelka"), disc);
+  ASSERT_GT(std::filesystem::file_size(Path("long.sonelka")), 2u * 64 * 1024);
+  EXPECT_EQ(ReadProject(Path("long.sonelka")), disc);
+
+  Store("huge.sonelka", "Sonelka-Projekt 1\n");
+  std::filesystem::resize_file(Path("huge.sonelka"), (64u << 20) + 1);
+  EXPECT_THROW(
+      {
+        try {
+          ReadProject(Path("huge.sonelka"));
+        } catch (const Exception& e) {
+          EXPECT_EQ(e.Message(), "Projekt " + Path("huge.sonelka") +
+                                     " kann nicht gelesen werden: zu groß für ein Projekt");
+          throw;
+        }
+      },
+      Exception);
+}
+
 }  // namespace
 }  // namespace disc
