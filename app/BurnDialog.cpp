@@ -17,6 +17,7 @@
 #include "app/CdrdaoRun.h"
 #include "app/PathText.h"
 #include "app/PoolTask.h"
+#include "app/VerifyDialog.h"
 #include "burn/CdrdaoOutput.h"
 #include "disc/ChoicesExport.h"
 #include "platform/MessageHook.h"
@@ -92,6 +93,8 @@ void BurnDialog::BuildControls() {
   CdText = new QCheckBox("CD-TEXT aus den Angaben der Titel", this);
   CdText->setChecked(true);
   form->addRow(QString(), CdText);
+  VerifyAfter = new QCheckBox("Nach dem Brennen prüfen", this);
+  form->addRow(QString(), VerifyAfter);
   layout->addLayout(form);
   Status = new QLabel(this);
   Status->setWordWrap(true);
@@ -146,6 +149,7 @@ void BurnDialog::SetStage(Stage stage) {
   HandOverButton->setEnabled(ready && fallback_.has_value());
   Drives->setEnabled(ready && cdrdao);
   CdText->setEnabled(ready);
+  VerifyAfter->setEnabled(ready && cdrdao);
   const bool busy = stage == Stage::Exporting || stage == Stage::Writing;
   CloseButton->setText(busy ? "Abbrechen" : "Schließen");
   CloseButton->setEnabled(true);
@@ -257,9 +261,11 @@ void BurnDialog::Exported(const disc::ExportReport& report) {
                                  Drives->itemText(Drives->currentIndex()) == Drives->currentText()
                              ? device.toString()
                              : Drives->currentText().trimmed();
+  device_ = chosen;
   burn::Command command;
   try {
-    command = burn::CdrdaoCommand(mode_, PathBytes(chosen), report.TocPath);
+    const bool readBack = mode_ == burn::Mode::Write && VerifyAfter->isChecked();
+    command = burn::CdrdaoCommand(mode_, PathBytes(chosen), report.TocPath, !readBack);
   } catch (const std::exception& e) {
     RunEnded(false, false, QString::fromLocal8Bit(e.what()), {});
     return;
@@ -296,6 +302,13 @@ void BurnDialog::RunEnded(bool ok, bool cancelled, const QString& why, const QSt
                              ? "Die Simulation ist gelungen: die CD kann gebrannt werden."
                              : "Die CD ist gebrannt.";
     Status->setText(done);
+    if (mode_ == burn::Mode::Write && VerifyAfter->isChecked()) {
+      // Beside this dialog, on the window: it reads the disc just burnt.
+      auto* verify = new VerifyDialog(disc_, CdText->isChecked(), device_, parentWidget());
+      verify->setAttribute(Qt::WA_DeleteOnClose);
+      verify->open();
+      return;
+    }
     platform::ShowMessage(done.toStdString());
     return;
   }

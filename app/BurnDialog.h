@@ -44,6 +44,7 @@ class BurnDialog : public QDialog {
   // The controls, for the tests and the screenshot.
   QComboBox* Drives = nullptr;
   QCheckBox* CdText = nullptr;
+  QCheckBox* VerifyAfter = nullptr;  // "Nach dem Brennen prüfen"
   QLabel* Status = nullptr;
   QProgressBar* Progress = nullptr;
   QToolButton* LogToggle = nullptr;
@@ -88,6 +89,7 @@ class BurnDialog : public QDialog {
   CdrdaoRun* run_ = nullptr;               // a child
   std::unique_ptr<QTemporaryDir> folder_;  // the run's; main thread
   QString runFolder_;
+  QString device_;  // the drive of the last run
   ExportProgress progress_;
   // Last member: destroyed first, so its wait ends the export before
   // anything it touches goes.

@@ -11,6 +11,7 @@
 #include "app/PathText.h"
 #include "app/PlaylistInfo.h"
 #include "app/QelMMP2.h"
+#include "app/VerifyDialog.h"
 #include "platform/MessageHook.h"
 #include "platform/qt/QtMessageBox.h"
 
@@ -37,6 +38,8 @@ DiscCommands::DiscCommands(TForm1* form, QMenu* menu, QObject* parent)
   QAction* burn =
       menu->addAction("Brennen…", this, [this] { platform::qt::RunHandler([this] { Burn(); }); });
   burn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  menu->addAction("CD prüfen…", this,
+                  [this] { platform::qt::RunHandler([this] { VerifyDialog(); }); });
   // The window's keys wherever the focus is in it.
   form_->addAction(exportAction);
   form_->addAction(burn);
@@ -70,6 +73,14 @@ void DiscCommands::Burn() {
   emit stopPlayback();
   const disc::DiscModel& disc = form_->Playlist().Disc();
   auto* dialog = new BurnDialog(disc::ChoicesOf(disc), CountedFrames(disc), form_);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+void DiscCommands::VerifyDialog() {
+  if (SayIfEmpty()) return;
+  auto* dialog =
+      new sonelka::VerifyDialog(disc::ChoicesOf(form_->Playlist().Disc()), true, {}, form_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }

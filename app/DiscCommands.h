@@ -1,8 +1,8 @@
 #pragma once
 // From the playlist to the burner: "Für das Brennen exportieren…" (Ctrl+E)
 // and "Brennen…" (Ctrl+B), keys of the window and entries of the playlist's
-// context menu. Each opens a dialog of its own (ExportDialog, BurnDialog);
-// the work runs off the main thread there. Main thread only.
+// context menu, and "CD prüfen…" in that menu. Each opens a dialog of its own (ExportDialog,
+// BurnDialog); the work runs off the main thread there. Main thread only.
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -33,6 +33,8 @@ class DiscCommands : public QObject {
   void ExportTo(const QString& folder);
   // Has playback stopped (stopPlayback), then opens the burn dialog.
   void Burn();
+  // "CD prüfen…": the disc in a drive, or an image, against the list.
+  void VerifyDialog();
 
  signals:
   // The burner wants the disc's files and the machine to itself: the

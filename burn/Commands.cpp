@@ -18,12 +18,15 @@ const char* AudioProjectOption(const std::string& program) {
 
 Command ScanbusCommand() { return {"cdrdao", {"scanbus"}}; }
 
-Command CdrdaoCommand(Mode mode, const std::string& device, const std::string& tocPath) {
+Command CdrdaoCommand(Mode mode, const std::string& device, const std::string& tocPath,
+                      bool eject) {
   if (device.empty() || !tocPath.starts_with('/')) {
     throw std::invalid_argument("cdrdao needs a device and the toc file's absolute path");
   }
-  return {"cdrdao",
-          {mode == Mode::Simulate ? "simulate" : "write", "--device", device, "--eject", tocPath}};
+  Command command{"cdrdao", {mode == Mode::Simulate ? "simulate" : "write", "--device", device}};
+  if (eject) command.Arguments.push_back("--eject");
+  command.Arguments.push_back(tocPath);
+  return command;
 }
 
 const std::vector<Fallback>& Fallbacks() {

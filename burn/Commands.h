@@ -26,8 +26,9 @@ Command ScanbusCommand();
 
 enum class Mode { Simulate, Write };
 // Raises std::invalid_argument for an empty device or a toc path that is
-// not absolute.
-Command CdrdaoCommand(Mode mode, const std::string& device, const std::string& tocPath);
+// not absolute. eject false leaves the disc in the drive, to be read back.
+Command CdrdaoCommand(Mode mode, const std::string& device, const std::string& tocPath,
+                      bool eject = true);
 
 // The burning programs offered where cdrdao is missing, in the order tried.
 struct Fallback {

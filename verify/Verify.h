@@ -64,6 +64,9 @@ struct VerifyReport {
   bool Passed() const;
 };
 
+// The CD drives libcdio finds, e.g. "/dev/sr0"; empty when there are none.
+std::vector<std::string> Drives();
+
 // progress(fraction 0..1) from the calling thread; false cancels. Never
 // raises but for lack of memory.
 VerifyReport VerifyDisc(const std::string& deviceOrImage, const ExpectedDisc& expected,

@@ -18,6 +18,9 @@ TEST(CommandsTest, Cdrdao) {
             (Args{"simulate", "--device", "/dev/sr0", "--eject", "/tmp/x y/disc.toc"}));
   EXPECT_EQ(CdrdaoCommand(Mode::Write, "ATA:1,0,0", "/t/disc.toc").Arguments,
             (Args{"write", "--device", "ATA:1,0,0", "--eject", "/t/disc.toc"}));
+  // Read back at once: the disc stays in the drive.
+  EXPECT_EQ(CdrdaoCommand(Mode::Write, "/dev/sr0", "/t/disc.toc", false).Arguments,
+            (Args{"write", "--device", "/dev/sr0", "/t/disc.toc"}));
   EXPECT_THROW(CdrdaoCommand(Mode::Write, "", "/t/disc.toc"), std::invalid_argument);
   EXPECT_THROW(CdrdaoCommand(Mode::Write, "/dev/sr0", "-disc.toc"), std::invalid_argument);
 }
