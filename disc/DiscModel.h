@@ -105,7 +105,8 @@ class DiscModel {
  private:
   struct Slot {
     ModelTitle Title;
-    std::size_t Index = 0;  // right in the first indexedUpTo_ slots
+    // Right in the first indexedUpTo_ slots; a new slot's lies past them.
+    std::size_t Index = static_cast<std::size_t>(-1);
   };
 
   Slot* FindSlot(TitleId id) const;

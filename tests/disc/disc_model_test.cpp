@@ -75,10 +75,14 @@ TEST(DiscModelTest, KeepsOrderAndIdsThroughInsertRemoveAndMove) {
   EXPECT_EQ(model.IndexOf(ids[3]), std::nullopt);
   EXPECT_EQ(model.Find(ids[3]), nullptr);
   EXPECT_EQ(model.Find(ids[2])->Choice.Source, Source(2));
-  // A new title never gets an id seen before, even after removals.
-  const TitleId again = model.Insert(model.Count(), {Source(3)})[0];
+  // A new title never gets an id seen before, even after removals; one put
+  // in the middle is found where it went.
+  EXPECT_EQ(model.IndexOf(ids[1]), 3u);  // numbered before the insert
+  const TitleId again = model.Insert(2, {Source(3)})[0];
   for (const TitleId old : ids) EXPECT_NE(again, old);
   EXPECT_NE(again, front[0]);
+  EXPECT_EQ(model.IndexOf(again), 2u);
+  EXPECT_EQ(model.IndexOf(ids[1]), 4u);
   // A late result for a removed title changes nothing.
   model.SetFacts(ids[3], Known(44100));
   EXPECT_EQ(model.Count(), 5u);
