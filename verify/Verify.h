@@ -12,6 +12,7 @@
 // not reach.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,11 +34,14 @@ struct ExpectedDisc {
   std::vector<Title> Titles;
   disc::DiscLayout Layout;
   std::optional<disc::CdTextProposal> CdText;  // as burnt; nullopt: none
+  // With loudness matching, the titles are the export's own CD-ready copies
+  // (only the export decides the gains), in a private folder under $TMPDIR
+  // that is removed when the last copy of this disc goes.
+  std::shared_ptr<const std::string> CopyFolder;
 };
 
 // What the export of request would burn. Raises Exception (German) for a
-// title it cannot read and for loudness matching, whose gains only the
-// export itself decides.
+// title it cannot read or an export that fails.
 ExpectedDisc ExpectedDiscOf(const disc::ExportRequest& request);
 
 enum class Verdict { Identical, Differs, Unreadable };

@@ -107,6 +107,38 @@ TEST_F(VerifyTest, GaplessDiscWithAConvertedTitleMatchesTheExportsCopy) {
       << verify::ReportText(changed);
 }
 
+// Loudness matching's gains are the export's to decide: the disc burnt is
+// its gained copies, and so is what is expected.
+TEST_F(VerifyTest, LoudnessMatchedDiscIsComparedWithTheExportsGainedCopies) {
+  for (std::int16_t& s : titles_[1]) s = static_cast<std::int16_t>(s / 16);
+  disctest::WriteCdWav(request_.Paths[1], titles_[1]);
+  request_.MatchLoudness = true;
+  request_.Folder = Path("export");
+  std::filesystem::create_directory(request_.Folder);
+  const disc::ExportReport exported = disc::ExportDisc(request_);
+  ASSERT_TRUE(exported.Ok) << exported.Error;
+  ASSERT_FALSE(exported.Copies.empty());
+  for (std::size_t i = 0; i < titles_.size(); ++i)
+    titles_[i] = disctest::ReadShorts(exported.Files[i]);
+  Image image = verifytest::ImageOf(titles_);
+  image.DiscTitle = image_.DiscTitle;
+  image.DiscPerformer = image_.DiscPerformer;
+  image.Titles = image_.Titles;
+  image.Performers = image_.Performers;
+
+  request_.Folder.clear();
+  std::string copies;
+  {
+    const verify::ExpectedDisc expected = verify::ExpectedDiscOf(request_);
+    ASSERT_NE(expected.CopyFolder, nullptr);
+    copies = *expected.CopyFolder;
+    const verify::VerifyReport report =
+        verify::VerifyDisc(verifytest::WriteCue(dir_, "disc", image), expected);
+    EXPECT_TRUE(report.Passed()) << verify::ReportText(report);
+  }
+  EXPECT_FALSE(std::filesystem::exists(copies));
+}
+
 TEST_F(VerifyTest, CancelAndUnreadableSourceAreReportedAsSuch) {
   const std::string image = verifytest::WriteCue(dir_, "disc", image_);
   const verify::VerifyReport cancelled = Verify(image, [](double) { return false; });
