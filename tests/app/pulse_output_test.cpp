@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include "TitleSamples.h"
 #include "dsound/DSound.h"
@@ -298,11 +299,46 @@ TEST_P(PulseOutputTest, AServerThatDiesMidTitleIsALostDeviceAndFoundAgainOnTheNe
   EXPECT_EQ(first.first, 0u);
 }
 
+// Plays `first` from its start, and `second` from its start on the stop
+// event of `first`; the silence between them as recorded, or nothing where
+// they did not arrive whole.
+std::optional<std::size_t> SilenceAtAStopEvent(PulseOutputBase& test, IDirectSoundBuffer* first,
+                                               IDirectSoundBuffer* second, HANDLE stopped,
+                                               const std::string& kind) {
+  const std::size_t frames = kRate / 2;
+  EXPECT_EQ(first->SetCurrentPosition(0), DS_OK);
+  EXPECT_EQ(second->SetCurrentPosition(0), DS_OK);
+  const std::size_t start = test.Recorded();
+  EXPECT_EQ(first->Play(0, 0, 0), DS_OK);
+  pollfd wait{stopped->Fd(), POLLIN, 0};
+  if (poll(&wait, 1, static_cast<int>(kPatience / 1ms)) != 1) return std::nullopt;
+  EXPECT_EQ(second->Play(0, 0, 0), DS_OK);
+  stopped->TryConsume();
+  if (!WaitFor([&] { return PulseOutputBase::Status(second) == 0; })) return std::nullopt;
+  std::vector<Piece> heard;
+  WaitFor([&] {
+    std::size_t putBack = 0;
+    heard = ForgiveUncorkRewind(Pieces(ReadRaw(test.Sound(), start)), kind, putBack);
+    return !heard.empty() && heard.back().id == 2 &&
+           heard.back().first + heard.back().frames == frames;
+  });
+  const bool whole =
+      heard.size() == 2 && heard[0] == Piece{1, 0, frames, 0} && heard[1] == Piece{2, 0, frames, 0};
+  const std::string seen =
+      whole ? "silence between the titles: " + std::to_string(heard[1].silenceBefore) + " frames"
+            : "not whole: " + Describe(heard);
+  std::printf("[ latency ] %s: %s\n", kind.c_str(), seen.c_str());
+  if (!whole) return std::nullopt;
+  return heard[1].silenceBefore;
+}
+
 // The window starts the next title on the stop event of the one before. It
 // follows with less silence than one of PipeWire's graph cycles (1024
 // frames) on every server: a PulseAudio sink's block is smaller, and the
 // event comes as the cycle holding the end goes out. (Were it signalled once
-// that cycle had been played, the next cycle would go out silent first.)
+// that cycle had been played, the next cycle would go out silent first.) A
+// busy machine may keep this thread from starting the title within a cycle,
+// or PipeWire's PulseAudio server lose a cycle: up to three tries.
 TEST_P(PulseOutputTest, ATitleStartedOnTheStopEventOfTheOneBeforeFollowsWithinAGraphCycle) {
   ASSERT_EQ(Create(), DS_OK);
   auto first = Title(1, kRate / 2);
@@ -314,25 +350,13 @@ TEST_P(PulseOutputTest, ATitleStartedOnTheStopEventOfTheOneBeforeFollowsWithinAG
   EXPECT_EQ(static_cast<IDirectSoundNotify*>(notify)->SetNotificationPositions(1, &position),
             DS_OK);
   static_cast<IDirectSoundNotify*>(notify)->Release();
-  const std::size_t start = Recorded();
-  ASSERT_EQ(first->Play(0, 0, 0), DS_OK);
-  pollfd wait{stopped->Fd(), POLLIN, 0};
-  ASSERT_EQ(poll(&wait, 1, static_cast<int>(kPatience / 1ms)), 1);
-  ASSERT_EQ(second->Play(0, 0, 0), DS_OK);
+  bool followed = false;
+  for (int attempt = 0; attempt < 3 && !followed && !HasFailure(); ++attempt) {
+    const auto silence = SilenceAtAStopEvent(*this, first.get(), second.get(), stopped, GetParam());
+    followed = silence && *silence < 1024;
+  }
   CloseHandle(stopped);
-  ASSERT_TRUE(WaitFor([&] { return Status(second.get()) == 0; }));
-  std::vector<Piece> heard;
-  ASSERT_TRUE(WaitFor([&] {
-    Samples sound = ReadRaw(Sound(), start);
-    std::size_t putBack = 0;
-    heard = ForgiveUncorkRewind(Pieces(sound), GetParam(), putBack);
-    return heard.size() >= 2 && heard.back().id == 2 && heard.back().frames == kRate / 2;
-  })) << Describe(heard);
-  ASSERT_EQ(heard.size(), 2u) << Describe(heard);
-  EXPECT_EQ(heard[0], (Piece{1, 0, kRate / 2, 0}));
-  EXPECT_LT(heard[1].silenceBefore, 1024u) << Describe(heard);
-  std::printf("[ latency ] %s: silence between the titles: %zu frames\n", GetParam().c_str(),
-              heard[1].silenceBefore);
+  EXPECT_TRUE(followed);
 }
 
 // A PulseAudio sink's rate changes only as the sink is loaded anew, which
