@@ -75,7 +75,7 @@ std::vector<TitleId> DiscModel::Insert(std::size_t at, const std::vector<TitleSo
     change.Ids.push_back(slot->Title.Id);
     slots.push_back(std::move(slot));
   }
-  byId_.reserve(byId_.size() + slots.size());
+  // No reserve: growing by a few titles a turn, it would rehash every time.
   for (const auto& slot : slots) {
     byId_.emplace(slot->Title.Id, slot.get());
     Count(slot->Title.Facts, 1);
