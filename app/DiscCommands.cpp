@@ -3,14 +3,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
-#include <QListWidget>
 #include <QMenu>
 
 #include "app/BurnDialog.h"
 #include "app/ExportDialog.h"
 #include "app/PathText.h"
 #include "app/PlaylistInfo.h"
-#include "app/QelMMP2.h"
+#include "app/QelMMP2.h"  // StartDir
 #include "app/VerifyDialog.h"
 #include "platform/MessageHook.h"
 #include "platform/qt/QtMessageBox.h"
@@ -29,8 +28,8 @@ std::vector<std::int64_t> CountedFrames(const disc::DiscModel& disc) {
   return frames;
 }
 
-DiscCommands::DiscCommands(TForm1* form, QMenu* menu, QObject* parent)
-    : QObject(parent), form_(form) {
+DiscCommands::DiscCommands(QWidget* window, PlaylistInfo& playlist, QMenu* menu, QObject* parent)
+    : QObject(parent), window_(window), playlist_(playlist) {
   QAction* exportAction = menu->addAction("Für das Brennen exportieren…", this, [this] {
     platform::qt::RunHandler([this] { ExportDialog(); });
   });
@@ -41,12 +40,12 @@ DiscCommands::DiscCommands(TForm1* form, QMenu* menu, QObject* parent)
   menu->addAction("CD prüfen…", this,
                   [this] { platform::qt::RunHandler([this] { VerifyDialog(); }); });
   // The window's keys wherever the focus is in it.
-  form_->addAction(exportAction);
-  form_->addAction(burn);
+  window_->addAction(exportAction);
+  window_->addAction(burn);
 }
 
 bool DiscCommands::SayIfEmpty() const {
-  if (form_->ListBox1->count() > 0) return false;
+  if (playlist_.Disc().Count() > 0) return false;
   platform::ShowMessage("Die Abspielliste ist leer: es gibt nichts zu brennen.");
   return true;
 }
@@ -55,7 +54,7 @@ void DiscCommands::ExportDialog() {
   if (SayIfEmpty()) return;
   const QString start = lastFolder_.isEmpty() ? PathText(StartDir) : lastFolder_;
   const QString folder =
-      QFileDialog::getExistingDirectory(form_, "Für das Brennen exportieren", start);
+      QFileDialog::getExistingDirectory(window_, "Für das Brennen exportieren", start);
   if (folder.isEmpty()) return;
   lastFolder_ = folder;
   ExportTo(folder);
@@ -63,7 +62,7 @@ void DiscCommands::ExportDialog() {
 
 void DiscCommands::ExportTo(const QString& folder) {
   if (SayIfEmpty()) return;
-  auto* dialog = new sonelka::ExportDialog(form_->Playlist(), QDir(folder).absolutePath(), form_);
+  auto* dialog = new sonelka::ExportDialog(playlist_, QDir(folder).absolutePath(), window_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }
@@ -71,16 +70,15 @@ void DiscCommands::ExportTo(const QString& folder) {
 void DiscCommands::Burn() {
   if (SayIfEmpty()) return;
   emit stopPlayback();
-  const disc::DiscModel& disc = form_->Playlist().Disc();
-  auto* dialog = new BurnDialog(disc::ChoicesOf(disc), CountedFrames(disc), form_);
+  const disc::DiscModel& disc = playlist_.Disc();
+  auto* dialog = new BurnDialog(disc::ChoicesOf(disc), CountedFrames(disc), window_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }
 
 void DiscCommands::VerifyDialog() {
   if (SayIfEmpty()) return;
-  auto* dialog =
-      new sonelka::VerifyDialog(disc::ChoicesOf(form_->Playlist().Disc()), true, {}, form_);
+  auto* dialog = new sonelka::VerifyDialog(disc::ChoicesOf(playlist_.Disc()), true, {}, window_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }

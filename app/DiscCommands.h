@@ -12,9 +12,11 @@
 #include "disc/DiscModel.h"
 
 class QMenu;
-class TForm1;
+class QWidget;
 
 namespace sonelka {
+
+class PlaylistInfo;
 
 // The 44,100 Hz frames the window counted of each title, for the export;
 // empty unless every title's length is known.
@@ -24,8 +26,9 @@ class DiscCommands : public QObject {
   Q_OBJECT
 
  public:
-  // Adds its actions to the form and to menu (the playlist's context menu).
-  DiscCommands(TForm1* form, QMenu* menu, QObject* parent);
+  // Adds its actions to window (its keys wherever the focus is in it) and
+  // to menu (the playlist's context menu); the dialogs open over window.
+  DiscCommands(QWidget* window, PlaylistInfo& playlist, QMenu* menu, QObject* parent);
 
   // Asks for a folder, then opens the export dialog for it.
   void ExportDialog();
@@ -44,7 +47,8 @@ class DiscCommands : public QObject {
  private:
   bool SayIfEmpty() const;
 
-  TForm1* form_;
+  QWidget* window_;
+  PlaylistInfo& playlist_;
   QString lastFolder_;
 };
 

@@ -110,7 +110,7 @@ void PlaylistCommands::MakeMenu() {
     pauses->addAction(action);
   }
   menu_->addSeparator();
-  disc_ = new DiscCommands(form_, menu_, this);
+  disc_ = new DiscCommands(form_, form_->Playlist(), menu_, this);
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list, &QWidget::customContextMenuRequested, this,
           [this, list](const QPoint& at) { menu_->popup(list->viewport()->mapToGlobal(at)); });
