@@ -225,6 +225,7 @@ void ProjectCommands::Ask(Opening opening) {
                       QString::fromStdString(MissingTitlesText(opening.Path, opening.Missing)),
                       QMessageBox::NoButton, form_);
   box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setTextFormat(Qt::PlainText);  // paths may hold '<' or '&'
   QPushButton* search = box->addButton("In Ordner suchen…", QMessageBox::ActionRole);
   QPushButton* without = box->addButton("Ohne sie öffnen", QMessageBox::AcceptRole);
   QPushButton* cancel = box->addButton("Abbrechen", QMessageBox::RejectRole);
