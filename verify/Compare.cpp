@@ -40,7 +40,6 @@ class DiscFrames {
 
   // Fills out; Missing(f) and Unreadable(f) tell about frame f of the range.
   void Load(std::int64_t first, std::int64_t count, std::vector<std::int16_t>& out) {
-    first_ = first;
     out.assign(static_cast<std::size_t>(count) * 2, 0);
     errors_.clear();
     const std::int64_t from = std::max<std::int64_t>(first, 0);
@@ -75,7 +74,6 @@ class DiscFrames {
 
   detail::DiscReader& reader_;
   std::int64_t frames_;
-  std::int64_t first_ = 0;
   std::vector<std::pair<std::int64_t, std::string>> errors_;  // of the last Load
   std::vector<std::int16_t> cached_;
   std::int64_t cachedSector_ = -1;
