@@ -64,12 +64,6 @@ disc::DiscChoices Gather(const std::vector<std::string>& inputs, std::FILE* err)
   return disc;
 }
 
-std::vector<std::string> PathsOf(const disc::DiscChoices& disc) {
-  std::vector<std::string> paths;
-  for (const disc::DiscTitleChoice& title : disc.Titles) paths.push_back(title.Source.Path);
-  return paths;
-}
-
 int Export(const ExportCommand& command, std::FILE* out, std::FILE* err) {
   const std::optional<disc::ExportRequest> request =
       RequestOfInputs(command.Inputs, command.Folder, err);
@@ -89,7 +83,7 @@ int Export(const ExportCommand& command, std::FILE* out, std::FILE* err) {
 std::optional<disc::ExportRequest> RequestOfInputs(const std::vector<std::string>& inputs,
                                                    const std::string& folder, std::FILE* err) {
   const disc::DiscChoices disc = Gather(inputs, err);
-  const std::vector<std::string> paths = PathsOf(disc);
+  const std::vector<std::string> paths = disc::SourcePaths(disc);
   if (paths.empty()) {
     Print(err, "sonelka: die Eingaben nennen keinen Titel: es gibt nichts zu exportieren");
     return std::nullopt;

@@ -34,12 +34,6 @@ QStringList FileNames(const disc::DiscChoices& choices) {
   return names;
 }
 
-std::vector<std::string> PathsOf(const disc::DiscChoices& choices) {
-  std::vector<std::string> paths;
-  for (const disc::DiscTitleChoice& title : choices.Titles) paths.push_back(title.Source.Path);
-  return paths;
-}
-
 // What the user wrote: a field as the tags propose it is no choice.
 void Choose(std::string& chosen, const std::string& shown, const std::string& proposed) {
   chosen = shown == proposed ? std::string() : shown;
@@ -125,7 +119,7 @@ void ExportDialog::AddLoudnessRow(QVBoxLayout& layout) {
 void ExportDialog::Propose() {
   RunOnPool(
       pool_, this,
-      [paths = PathsOf(choices_)] {
+      [paths = disc::SourcePaths(choices_)] {
         disc::CdTextProposal text;
         try {
           // No list name: the disc's title falls back to the titles' folder.

@@ -48,4 +48,11 @@ CdTextProposal ChosenCdText(const DiscChoices& disc, const CdTextProposal& propo
   return text;
 }
 
+std::vector<std::string> SourcePaths(const DiscChoices& disc) {
+  std::vector<std::string> paths;
+  paths.reserve(disc.Titles.size());
+  for (const DiscTitleChoice& title : disc.Titles) paths.push_back(title.Source.Path);
+  return paths;
+}
+
 }  // namespace disc

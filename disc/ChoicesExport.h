@@ -2,6 +2,7 @@
 // The export asked for by a disc's choices: the one place where what the user
 // decided becomes an ExportRequest. Any thread.
 #include <string>
+#include <vector>
 
 #include "disc/Disc.h"
 #include "disc/Export.h"
@@ -18,5 +19,7 @@ ExportRequest ExportRequestOf(const DiscChoices& disc, const std::string& folder
 // `proposed` with every title and performer the user wrote put over it; one
 // entry a title.
 CdTextProposal ChosenCdText(const DiscChoices& disc, const CdTextProposal& proposed);
+// The titles' paths, in order.
+std::vector<std::string> SourcePaths(const DiscChoices& disc);
 
 }  // namespace disc

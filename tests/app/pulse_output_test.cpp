@@ -311,10 +311,16 @@ std::optional<std::size_t> SilenceAtAStopEvent(PulseOutputBase& test, IDirectSou
   const std::size_t start = test.Recorded();
   EXPECT_EQ(first->Play(0, 0, 0), DS_OK);
   pollfd wait{stopped->Fd(), POLLIN, 0};
-  if (poll(&wait, 1, static_cast<int>(kPatience / 1ms)) != 1) return std::nullopt;
+  if (poll(&wait, 1, static_cast<int>(kPatience / 1ms)) != 1) {
+    ADD_FAILURE() << "the first title never stopped";
+    return std::nullopt;
+  }
   EXPECT_EQ(second->Play(0, 0, 0), DS_OK);
   stopped->TryConsume();
-  if (!WaitFor([&] { return PulseOutputBase::Status(second) == 0; })) return std::nullopt;
+  if (!WaitFor([&] { return PulseOutputBase::Status(second) == 0; })) {
+    ADD_FAILURE() << "the second title never stopped";
+    return std::nullopt;
+  }
   std::vector<Piece> heard;
   WaitFor([&] {
     std::size_t putBack = 0;
@@ -328,6 +334,11 @@ std::optional<std::size_t> SilenceAtAStopEvent(PulseOutputBase& test, IDirectSou
       whole ? "silence between the titles: " + std::to_string(heard[1].silenceBefore) + " frames"
             : "not whole: " + Describe(heard);
   std::printf("[ latency ] %s: %s\n", kind.c_str(), seen.c_str());
+  // Only PipeWire's PulseAudio server may lose a cycle; our own outputs
+  // must bring both titles whole on every try.
+  if (kind != "PipeWirePulse") {
+    EXPECT_TRUE(whole) << seen;
+  }
   if (!whole) return std::nullopt;
   return heard[1].silenceBefore;
 }
@@ -338,7 +349,8 @@ std::optional<std::size_t> SilenceAtAStopEvent(PulseOutputBase& test, IDirectSou
 // event comes as the cycle holding the end goes out. (Were it signalled once
 // that cycle had been played, the next cycle would go out silent first.) A
 // busy machine may keep this thread from starting the title within a cycle,
-// or PipeWire's PulseAudio server lose a cycle: up to three tries.
+// or PipeWire's PulseAudio server lose a cycle: up to three tries, each of
+// which must bring both titles whole but there.
 TEST_P(PulseOutputTest, ATitleStartedOnTheStopEventOfTheOneBeforeFollowsWithinAGraphCycle) {
   ASSERT_EQ(Create(), DS_OK);
   auto first = Title(1, kRate / 2);
