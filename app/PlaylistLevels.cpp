@@ -157,7 +157,13 @@ void PlaylistLevels::Learnt(disc::TitleId id, const levels::TTitleLevels& result
   running_.erase(id);
   Pump();
   if (result.State == levels::TLevelsState::Cancelled) return;
-  if (!disc_.Find(id)) return;  // deleted meanwhile
+  const std::optional<std::size_t> row = disc_.IndexOf(id);
+  if (!row) return;  // deleted meanwhile
+  {
+    const QSignalBlocker quiet(playlist_->model());
+    playlist_->item(static_cast<int>(*row))
+        ->setData(LineRole, FromUtf8(levels::LevelsText(result)));
+  }
   disc_.SetLevels(id, result);
   tally_.Add(id, result);
   Changed();
@@ -185,17 +191,16 @@ void PlaylistLevels::Renew() {
   const QSignalBlocker quiet(playlist_->model());
   for (const disc::TitleId id : tally_.TakeRemarks()) {
     const std::optional<std::size_t> row = disc_.IndexOf(id);
-    if (!row || !disc_.At(*row).Levels) continue;
+    if (!row) continue;
     const levels::TLevelMark mark = tally_.MarkOf(id);
-    Show(*row, *disc_.At(*row).Levels, mark.Reasons, levels::MarkText(mark));
+    Show(*row, mark.Reasons, levels::MarkText(mark));
   }
   emit Renewed();
 }
 
-void PlaylistLevels::Show(std::size_t row, const levels::TTitleLevels& levels, unsigned reasons,
-                          const std::string& why) {
+void PlaylistLevels::Show(std::size_t row, unsigned reasons, const std::string& why) {
   QListWidgetItem* item = playlist_->item(static_cast<int>(row));
-  QString text = FromUtf8(levels::LevelsText(levels));
+  QString text = item->data(LineRole).toString();
   if (!why.empty()) text += '\n' + FromUtf8(why);
   const QVariant shown = item->data(TextRole);
   if (shown.isValid() && item->data(MarkRole).toUInt() == reasons && shown.toString() == text)

@@ -39,6 +39,9 @@ class PlaylistLevels : public QObject {
   static constexpr int MarkRole = Qt::UserRole + 10;
   // The tooltip's lines about levels; absent until measured.
   static constexpr int TextRole = Qt::UserRole + 11;
+  // The measurement's own line, made once when it comes back: a renewal
+  // may show thousands of entries anew.
+  static constexpr int LineRole = Qt::UserRole + 12;
   // Measures one title; runs on a pool thread and must not raise.
   using Measurer = std::function<levels::TTitleLevels(const std::string& path,
                                                       const levels::TMeasureOptions& options)>;
@@ -79,8 +82,7 @@ class PlaylistLevels : public QObject {
   void Learnt(disc::TitleId id, const levels::TTitleLevels& result);
   void Changed();
   void Renew();
-  void Show(std::size_t row, const levels::TTitleLevels& levels, unsigned reasons,
-            const std::string& why);
+  void Show(std::size_t row, unsigned reasons, const std::string& why);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   QListWidget* playlist_;
