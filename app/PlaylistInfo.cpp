@@ -18,8 +18,10 @@ namespace {
 // A layout quicker than this is made on the next turn of the event loop
 // after a change; a slower one (a list of many thousand titles) waits so
 // that laying out takes at most one part in kLayoutShare of the window's
-// time, however fast the headers come back.
-constexpr auto kQuickLayout = std::chrono::milliseconds(8);
+// time, however fast the headers come back. Laid out from the first title
+// changed on, a long list takes a few milliseconds a time: with a layout
+// every turn, a list of 100,000 being opened took a third longer to show.
+constexpr auto kQuickLayout = std::chrono::microseconds(1500);
 constexpr int kLayoutShare = 5;
 
 }  // namespace
@@ -167,7 +169,8 @@ void PlaylistInfo::Changed() {
     return;
   }
   layoutLater_ = true;
-  QTimer::singleShot(layoutTook_ * (kLayoutShare - 1), this, layOut);
+  QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(layoutTook_ * (kLayoutShare - 1)),
+                     this, layOut);
 }
 
 void PlaylistInfo::Update() {
@@ -188,7 +191,7 @@ void PlaylistInfo::LayOutNow() {
   total_ = std::move(total);
   ShowTotal();
   playlist_->viewport()->update();
-  layoutTook_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+  layoutTook_ = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
   emit LaidOut();
 }

@@ -97,7 +97,7 @@ class PlaylistInfo : public QObject {
   bool dirty_ = false;        // main thread; something changed since the last layout
   bool scheduled_ = false;    // main thread; a layout is posted to the event loop
   bool layoutLater_ = false;  // main thread; ... on a timer, as the last one was slow
-  std::chrono::milliseconds layoutTook_{0};  // main thread; by the last layout
+  std::chrono::microseconds layoutTook_{0};  // main thread; by the last layout
   bool shownTooLong_ = false;                // main thread; the label is marked
   Reader reader_;                            // main thread; copied into each read
   std::atomic<int> readsInFlight_{0};
