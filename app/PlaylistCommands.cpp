@@ -19,7 +19,7 @@
 #include "app/PlaylistInfo.h"
 #include "app/PoolTask.h"
 #include "app/ProjectCommands.h"
-#include "app/QelMMP2.h"
+#include "app/QelMMP2.h"  // StartDir
 #include "disc/FileCheck.h"
 #include "disc/M3u.h"
 #include "platform/IniFile.h"
@@ -66,11 +66,11 @@ bool IsPlaylistFile(const QString& path) {
   return suffix == "m3u8" || suffix == "m3u";
 }
 
-PlaylistCommands::PlaylistCommands(TForm1* form) : form_(form) {
+PlaylistCommands::PlaylistCommands(PlaylistWindow window) : window_(std::move(window)) {
   // One at a time: requests are added in the order they came.
   pool_.setMaxThreadCount(1);
   MakeMenu();
-  form_->Playlist().SetPause(StoredPause());
+  window_.Info->SetPause(StoredPause());
   ShowPause();
 }
 
@@ -81,16 +81,16 @@ PlaylistCommands::~PlaylistCommands() {
 }
 
 void PlaylistCommands::MakeMenu() {
-  QListWidget* list = form_->ListBox1;
+  QListWidget* list = window_.Playlist;
   menu_ = new QMenu(list);
   QAction* open = menu_->addAction("Abspielliste öffnen…", this, [this] { OpenDialog(); });
   open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   QAction* save = menu_->addAction("Abspielliste speichern…", this, [this] { SaveDialog(); });
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   // The window's keys wherever the focus is in it.
-  form_->addAction(open);
-  form_->addAction(save);
-  projects_ = new ProjectCommands(form_, menu_, this);
+  window_.Window->addAction(open);
+  window_.Window->addAction(save);
+  projects_ = new ProjectCommands(window_, *this, menu_, this);
   menu_->addSeparator();
   // Their keys are the playlist's own (PlaylistInput): shown here only.
   QAction* up = menu_->addAction("Titel nach oben", this, [this] { MoveSelected(-1); });
@@ -110,20 +110,20 @@ void PlaylistCommands::MakeMenu() {
     pauses->addAction(action);
   }
   menu_->addSeparator();
-  disc_ = new DiscCommands(form_, form_->Playlist(), menu_, this);
+  disc_ = new DiscCommands(window_.Window, *window_.Info, menu_, this);
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list, &QWidget::customContextMenuRequested, this,
           [this, list](const QPoint& at) { menu_->popup(list->viewport()->mapToGlobal(at)); });
 }
 
 void PlaylistCommands::ShowPause() {
-  const bool none = form_->Playlist().Pause() == disc::Pause::None;
+  const bool none = window_.Info->Pause() == disc::Pause::None;
   pauseNone_->setChecked(none);
   pauseTwo_->setChecked(!none);
 }
 
 void PlaylistCommands::SetPause(disc::Pause pause) {
-  form_->Playlist().SetPause(pause);
+  window_.Info->SetPause(pause);
   ShowPause();
   if (IniManager.FileName.empty()) return;  // no settings file in this run
   try {
@@ -135,10 +135,10 @@ void PlaylistCommands::SetPause(disc::Pause pause) {
 }
 
 void PlaylistCommands::MoveSelected(int step) {
-  QListWidget* list = form_->ListBox1;
+  QListWidget* list = window_.Playlist;
   const int row = list->currentRow();
   if (row < 0 || !list->item(row)->isSelected()) return;
-  form_->MoveEntry(row, row + step);
+  window_.MoveEntry(row, row + step);
 }
 
 QString PlaylistCommands::DialogFolder() const {
@@ -147,7 +147,7 @@ QString PlaylistCommands::DialogFolder() const {
 
 void PlaylistCommands::OpenDialog() {
   const QString path =
-      QFileDialog::getOpenFileName(form_, "Abspielliste öffnen", DialogFolder(),
+      QFileDialog::getOpenFileName(window_.Window, "Abspielliste öffnen", DialogFolder(),
                                    "Abspiellisten (*.m3u8 *.m3u);;Alle Dateien (*)");
   if (path.isEmpty()) return;
   lastListFolder_ = QFileInfo(path).absolutePath();
@@ -155,8 +155,8 @@ void PlaylistCommands::OpenDialog() {
 }
 
 void PlaylistCommands::SaveDialog() {
-  QString path = QFileDialog::getSaveFileName(form_, "Abspielliste speichern", DialogFolder(),
-                                              "Abspielliste (*.m3u8)");
+  QString path = QFileDialog::getSaveFileName(window_.Window, "Abspielliste speichern",
+                                              DialogFolder(), "Abspielliste (*.m3u8)");
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += ".m3u8";
   lastListFolder_ = QFileInfo(path).absolutePath();
@@ -164,12 +164,12 @@ void PlaylistCommands::SaveDialog() {
 }
 
 bool PlaylistCommands::SaveList(const QString& listPath) {
-  QListWidget* list = form_->ListBox1;
+  QListWidget* list = window_.Playlist;
   std::vector<disc::M3uEntry> entries;
   entries.reserve(static_cast<std::size_t>(list->count()));
   for (int row = 0; row < list->count(); ++row) {
     const QListWidgetItem* item = list->item(row);
-    const TitleInfo info = form_->Playlist().InfoOf(item);
+    const TitleInfo info = window_.Info->InfoOf(item);
     const double seconds = info.State == TitleInfo::Reading::Known
                                ? static_cast<double>(info.Frames) / disc::kCdRate
                                : -1;
@@ -290,7 +290,7 @@ void PlaylistCommands::AddSome() {
       --pending_;
       continue;
     }
-    platform::qt::RunHandler([&] { form_->AddTitle(path); });
+    platform::qt::RunHandler([&] { window_.AddTitle(path); });
   }
   if (toAdd_.empty() || adding_) return;
   adding_ = true;

@@ -17,13 +17,27 @@
 #include "disc/Layout.h"
 
 class QAction;
+class QListWidget;
 class QMenu;
-class TForm1;
+class QWidget;
 
 namespace sonelka {
 
 class DiscCommands;
+class PlaylistInfo;
 class ProjectCommands;
+
+// The window as the playlist's commands reach it.
+struct PlaylistWindow {
+  QWidget* Window = nullptr;  // holds the keys; the dialogs' parent
+  QListWidget* Playlist = nullptr;
+  PlaylistInfo* Info = nullptr;
+  std::function<void(int from, int to)> MoveEntry;
+  std::function<void(const QString& title)> AddTitle;  // as ">>" adds one
+  // As clicks on Stop and "Alle löschen" would: each only where its button
+  // is on.
+  std::function<void()> StopAndClear;
+};
 
 class PlaylistCommands : public QObject {
   Q_OBJECT
@@ -33,7 +47,7 @@ class PlaylistCommands : public QObject {
   static constexpr const char* kPauseKey = "Pause";
 
   // The form owns this and deletes it before its controls.
-  explicit PlaylistCommands(TForm1* form);
+  explicit PlaylistCommands(PlaylistWindow window);
   // Stops the reads under way and waits for them; their results are dropped.
   ~PlaylistCommands() override;
 
@@ -77,7 +91,7 @@ class PlaylistCommands : public QObject {
   void ShowPause();
   QString DialogFolder() const;
 
-  TForm1* form_;
+  PlaylistWindow window_;
   QMenu* menu_ = nullptr;  // owned by the form's playlist
   QAction* pauseTwo_ = nullptr;
   QAction* pauseNone_ = nullptr;

@@ -58,6 +58,20 @@ sonelka::PlaylistActions TForm1::PlaylistActions() {
   return actions;
 }
 
+sonelka::PlaylistWindow TForm1::PlaylistWindow() {
+  sonelka::PlaylistWindow window;
+  window.Window = this;
+  window.Playlist = ListBox1;
+  window.Info = &Playlist();
+  window.MoveEntry = [this](int from, int to) { MoveEntry(from, to); };
+  window.AddTitle = [this](const QString& title) { AddTitle(title); };
+  window.StopAndClear = [this] {
+    if (StopButton->isEnabled()) StopButton->click();
+    if (DelAllButton->isEnabled()) DelAllButton->click();
+  };
+  return window;
+}
+
 void TForm1::FileListBox1DblClick(QObject*) {
   player_.Start();
   ShowButtonsAfter(ButtonEvent::Started);

@@ -13,7 +13,7 @@
 #include "app/PlaylistCommands.h"
 #include "app/PlaylistInfo.h"
 #include "app/PoolTask.h"
-#include "app/QelMMP2.h"
+#include "app/QelMMP2.h"  // StartDir
 #include "disc/FileSearch.h"
 #include "disc/Project.h"
 #include "disc/Texts.h"
@@ -102,28 +102,26 @@ void TakeChoices(disc::DiscModel& model, const disc::DiscChoices& choices) {
 
 }  // namespace
 
-disc::DiscChoices CurrentDiscChoices(TForm1& form) { return form.Playlist().Disc().Choices(); }
+disc::DiscChoices CurrentDiscChoices(PlaylistInfo& info) { return info.Disc().Choices(); }
 
-void LoadDiscChoices(TForm1& form, const disc::DiscChoices& choices) {
-  // As clicks on Stop and "Alle löschen" would: each handler runs only where
-  // its button is on.
-  if (form.StopButton->isEnabled()) form.StopButton->click();
-  if (form.DelAllButton->isEnabled()) form.DelAllButton->click();
-  form.Commands().SetPause(choices.DefaultPause);
+void LoadDiscChoices(const PlaylistWindow& window, PlaylistCommands& commands,
+                     const disc::DiscChoices& choices) {
+  window.StopAndClear();
+  commands.SetPause(choices.DefaultPause);
   std::vector<std::string> paths;
   paths.reserve(choices.Titles.size());
   for (const disc::DiscTitleChoice& title : choices.Titles) paths.push_back(title.Source.Path);
-  form.Commands().AddChecked(paths,
-                             [&form, choices] { TakeChoices(form.Playlist().Disc(), choices); });
+  commands.AddChecked(paths, [info = window.Info, choices] { TakeChoices(info->Disc(), choices); });
 }
 
 bool IsProjectFile(const QString& path) {
   return QFileInfo(path).suffix().compare("sonelka", Qt::CaseInsensitive) == 0;
 }
 
-ProjectCommands::ProjectCommands(TForm1* form, QMenu* menu, QObject* parent)
-    : QObject(parent), form_(form) {
-  AskFolder = [this] { return ChosenFolder(form_, DialogFolder()); };
+ProjectCommands::ProjectCommands(PlaylistWindow window, PlaylistCommands& commands, QMenu* menu,
+                                 QObject* parent)
+    : QObject(parent), window_(std::move(window)), commands_(commands) {
+  AskFolder = [this] { return ChosenFolder(window_.Window, DialogFolder()); };
   QAction* open = menu->addAction("Projekt öffnen…", this,
                                   [this] { platform::qt::RunHandler([this] { OpenDialog(); }); });
   open->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
@@ -131,8 +129,8 @@ ProjectCommands::ProjectCommands(TForm1* form, QMenu* menu, QObject* parent)
                                   [this] { platform::qt::RunHandler([this] { SaveDialog(); }); });
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   // The window's keys wherever the focus is in it.
-  form_->addAction(open);
-  form_->addAction(save);
+  window_.Window->addAction(open);
+  window_.Window->addAction(save);
 }
 
 ProjectCommands::~ProjectCommands() {
@@ -150,15 +148,16 @@ QString ProjectCommands::DialogFolder() const {
 }
 
 void ProjectCommands::OpenDialog() {
-  const QString path = QFileDialog::getOpenFileName(
-      form_, "Projekt öffnen", DialogFolder(), "Sonelka-Projekte (*.sonelka);;Alle Dateien (*)");
+  const QString path =
+      QFileDialog::getOpenFileName(window_.Window, "Projekt öffnen", DialogFolder(),
+                                   "Sonelka-Projekte (*.sonelka);;Alle Dateien (*)");
   if (path.isEmpty()) return;
   lastFolder_ = QFileInfo(path).absolutePath();
   Open(path);
 }
 
 void ProjectCommands::SaveDialog() {
-  QString path = QFileDialog::getSaveFileName(form_, "Projekt speichern", DialogFolder(),
+  QString path = QFileDialog::getSaveFileName(window_.Window, "Projekt speichern", DialogFolder(),
                                               "Sonelka-Projekt (*.sonelka)");
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += ".sonelka";
@@ -169,7 +168,7 @@ void ProjectCommands::SaveDialog() {
 bool ProjectCommands::Save(const QString& projectPath) {
   try {
     disc::WriteProject(PathBytes(QDir::current().absoluteFilePath(projectPath)),
-                       CurrentDiscChoices(*form_));
+                       CurrentDiscChoices(*window_.Info));
     return true;
   } catch (const std::exception& e) {
     platform::ShowMessage(e.what());
@@ -214,7 +213,7 @@ void ProjectCommands::Opened(Opening opening) {
     Ask(std::move(opening));
     return;
   } else {
-    LoadDiscChoices(*form_, opening.Choices);
+    LoadDiscChoices(window_, commands_, opening.Choices);
   }
   Finish(opening);
 }
@@ -223,7 +222,7 @@ void ProjectCommands::Ask(Opening opening) {
   auto* box =
       new QMessageBox(QMessageBox::Warning, QString::fromStdString(platform::ApplicationTitle()),
                       QString::fromStdString(MissingTitlesText(opening.Path, opening.Missing)),
-                      QMessageBox::NoButton, form_);
+                      QMessageBox::NoButton, window_.Window);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setTextFormat(Qt::PlainText);  // paths may hold '<' or '&'
   QPushButton* search = box->addButton("In Ordner suchen…", QMessageBox::ActionRole);
@@ -243,7 +242,7 @@ void ProjectCommands::Ask(Opening opening) {
               }
               if (clicked == without) {
                 LeaveOut(opening.Choices, opening.Missing);
-                LoadDiscChoices(*form_, opening.Choices);
+                LoadDiscChoices(window_, commands_, opening.Choices);
               }
               Finish(opening);
             });
@@ -267,7 +266,7 @@ void ProjectCommands::SearchIn(Opening opening, const QString& folder) {
       },
       [this, where](Opening searched) {
         LeaveOut(searched.Choices, searched.Missing);
-        LoadDiscChoices(*form_, searched.Choices);
+        LoadDiscChoices(window_, commands_, searched.Choices);
         if (!searched.Missing.empty()) platform::ShowMessage(NotFoundText(where, searched.Missing));
         Finish(searched);
       });

@@ -21,14 +21,18 @@
 
 class QMenu;
 class QMessageBox;
-class TForm1;
+
+#include "app/PlaylistCommands.h"
 
 namespace sonelka {
 
+class PlaylistInfo;
+
 // The one place that knows how the window holds a disc: what a project
 // keeps of it, and the window made to hold a project's choices.
-disc::DiscChoices CurrentDiscChoices(TForm1& form);
-void LoadDiscChoices(TForm1& form, const disc::DiscChoices& choices);
+disc::DiscChoices CurrentDiscChoices(PlaylistInfo& info);
+void LoadDiscChoices(const PlaylistWindow& window, PlaylistCommands& commands,
+                     const disc::DiscChoices& choices);
 
 // A project file by its name: ".sonelka", in any case.
 bool IsProjectFile(const QString& path);
@@ -37,8 +41,9 @@ class ProjectCommands : public QObject {
   Q_OBJECT
 
  public:
-  // Adds its actions to the form and to menu (the playlist's context menu).
-  ProjectCommands(TForm1* form, QMenu* menu, QObject* parent);
+  // Adds its actions to the window and to menu (the playlist's context
+  // menu); opened projects' titles are added through commands.
+  ProjectCommands(PlaylistWindow window, PlaylistCommands& commands, QMenu* menu, QObject* parent);
   // Stops the reads and searches under way and waits for them.
   ~ProjectCommands() override;
 
@@ -76,7 +81,8 @@ class ProjectCommands : public QObject {
   void SaveDialog();
   QString DialogFolder() const;
 
-  TForm1* form_;
+  PlaylistWindow window_;
+  PlaylistCommands& commands_;
   QString lastFolder_;
   int pending_ = 0;  // main thread
   QPointer<QMessageBox> question_;

@@ -86,7 +86,7 @@ TForm1::TForm1(sonelka::Volumes volumes, QWidget* parent)
   ListBox1->setItemDelegate(new sonelka::PlaylistDelegate(ListBox1, playlistInfo_.get(), 13));
   playlistInput_ =
       std::make_unique<sonelka::PlaylistInput>(FileListBox1, ListBox1, PlaylistActions());
-  playlistCommands_ = std::make_unique<sonelka::PlaylistCommands>(this);
+  playlistCommands_ = std::make_unique<sonelka::PlaylistCommands>(PlaylistWindow());
   connect(&Commands().Disc(), &sonelka::DiscCommands::stopPlayback, this, [this] {
     // As a click on Stop would: the handler runs only where the button is on.
     if (StopButton->isEnabled()) StopButton->click();

@@ -28,6 +28,7 @@ class PlaylistInfo;
 class PlaylistLevels;
 class PlaylistInput;
 struct PlaylistActions;
+struct PlaylistWindow;
 }  // namespace sonelka
 
 // The folder the folder list showed last: a full path, no trailing "/"
@@ -193,6 +194,8 @@ class TForm1 : public QWidget, public platform::TComponent {
   void ConnectPlaylistHandlers();
   // The handlers the playlist's keys, drops and drags run (PlaylistHandlers.cpp).
   sonelka::PlaylistActions PlaylistActions();
+  // The window as the playlist's commands reach it.
+  sonelka::PlaylistWindow PlaylistWindow();
   void ConnectPreview();
   // The player's reports, shown in the buttons (PlayerGlue.cpp).
   void ConnectPlayer();
