@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "verify/detail/TocCheck.h"
+
 namespace verify::detail {
 namespace {
 
@@ -75,6 +77,8 @@ std::string DiscReader::Open(const std::string& deviceOrImage) {
   handles_ = std::make_unique<Handles>();
   Handles& h = *handles_;
   const std::string shown = "„" + deviceOrImage + "“";
+  if (!TocFileLibcdioCanTake(deviceOrImage))
+    return shown + " ist weder ein Laufwerk mit CD noch ein lesbares CD-Abbild";
   h.Cdio = cdio_open(deviceOrImage.c_str(), DRIVER_UNKNOWN);
   if (h.Cdio == nullptr)
     return shown + " ist weder ein Laufwerk mit CD noch ein lesbares CD-Abbild";

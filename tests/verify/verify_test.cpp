@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "disc/TempFolder.h"
 #include "verify/ImageFixture.h"
@@ -151,6 +153,24 @@ TEST_F(VerifyTest, CancelAndUnreadableSourceAreReportedAsSuch) {
   EXPECT_EQ(verify::SummaryText(missing),
             "Die CD ließ sich nicht prüfen: „" + Path("nichts.cue") +
                 "“ ist weder ein Laufwerk mit CD noch ein lesbares CD-Abbild");
+}
+
+// libcdio 2.1 divides by zero on a TOC track without a mode it knows (a
+// NUL byte cuts a line short the same way): such a file is refused, not
+// given to it. The fuzzer found the NUL case.
+TEST_F(VerifyTest, TocFilesLibcdioWouldCrashOnAreRefused) {
+  const std::string data = verifytest::WriteToc(dir_, "disc", image_);
+  std::ifstream in(data);
+  const std::string toc{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bin = toc.substr(toc.find("FILE"));
+  for (const std::string& text : {"CD_DA\nTRACK\n" + bin, "CD_DA\nTRACK AUDI\n" + bin,
+                                  std::string("CD_DA\nTRACK \0AUDIO\n", 19) + bin}) {
+    std::ofstream(Path("bad.toc"), std::ios::binary | std::ios::trunc) << text;
+    const verify::VerifyReport report = Verify(Path("bad.toc"));
+    EXPECT_EQ(report.Error,
+              "„" + Path("bad.toc") + "“ ist weder ein Laufwerk mit CD noch ein lesbares CD-Abbild")
+        << text;
+  }
 }
 
 // A fault brought into the image, and what the report must say of it.
