@@ -88,7 +88,7 @@ class Player : public QObject {
   // Sets the open title's volume from the volume the player was given.
   void ApplyVolume();
 
-  // What the transport buttons ask (PlayerRequests.cpp). Start, Stop and
+  // What the transport buttons ask (Player.cpp). Start, Stop and
   // Pause as the buttons do; Start starts a new round of failures.
   void Start();
   void Stop();
