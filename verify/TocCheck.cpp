@@ -12,8 +12,9 @@
 namespace verify::detail {
 namespace {
 
-constexpr std::array<std::string_view, 8> kTrackModes = {
-    "AUDIO", "MODE0", "MODE1", "MODE1_RAW", "MODE2", "MODE2_FORM1", "MODE2_FORM2", "MODE2_RAW"};
+constexpr std::array<std::string_view, 9> kTrackModes = {
+    "AUDIO",       "MODE0",       "MODE1",          "MODE1_RAW", "MODE2",
+    "MODE2_FORM1", "MODE2_FORM2", "MODE2_FORM_MIX", "MODE2_RAW"};
 
 bool EndsWithToc(const std::string& path) {
   if (path.size() < 4) return false;
@@ -24,8 +25,7 @@ bool EndsWithToc(const std::string& path) {
 }
 
 bool KnownMode(const std::string& mode) {
-  return std::find(kTrackModes.begin(), kTrackModes.end(), mode) != kTrackModes.end() ||
-         mode == "MODE2_FORM_MIX";
+  return std::find(kTrackModes.begin(), kTrackModes.end(), mode) != kTrackModes.end();
 }
 
 }  // namespace
