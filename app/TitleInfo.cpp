@@ -27,7 +27,9 @@ std::int64_t CeilDiv(std::int64_t dividend, std::int64_t divisor) {
 // file the export would take as CD audio stays refused: its copy would be
 // the very file the player refused.
 TitleInfo AskTheExport(const std::string& path, TitleInfo refused) {
-  const std::optional<disc::SourceFormat> format = disc::ProbeSource(path);
+  std::string damage;
+  const std::optional<disc::SourceFormat> format = disc::ProbeSource(path, &damage);
+  if (!damage.empty()) refused.Reason = std::move(damage);
   if (!format || format->CdAudio || format->Rate == 0) return refused;
   refused.ExportOnly = true;
   refused.Frames = disc::CdFramesOf(*format);

@@ -53,8 +53,11 @@ SndFile OpenSource(const std::string& source, const SourceFormat& format, std::s
     error = title + " kann nicht gelesen werden: " + sf_strerror(nullptr);
     return nullptr;
   }
-  if (info.frames != format.Frames || info.samplerate != static_cast<int>(format.Rate) ||
-      info.channels != format.Channels) {
+  // A compressed file's header claims a length its decoding need not give:
+  // its count is checked once it has been read.
+  const bool counted = format.Codec.empty();
+  if ((counted && info.frames != format.Frames) ||
+      info.samplerate != static_cast<int>(format.Rate) || info.channels != format.Channels) {
     error = title + " hat sich geändert, seit er geprüft wurde";
     return nullptr;
   }

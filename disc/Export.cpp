@@ -131,7 +131,9 @@ class Exporter {
                       "); er wurde gelöscht oder verschoben, seit er in die Liste kam"};
       }
       inputs_.insert({st.st_dev, st.st_ino});
-      const std::optional<SourceFormat> format = ProbeSource(title.Path);
+      std::string damage;
+      const std::optional<SourceFormat> format = ProbeSource(title.Path, &damage);
+      if (!format && !damage.empty()) throw Failure{name + ": " + damage};
       if (!format) throw Failure{name + " lässt sich nicht als Audiodatei lesen"};
       title.Format = *format;
       if (format->Channels > 2) throw Failure{name + ": " + ConversionText(*format)};

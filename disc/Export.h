@@ -46,11 +46,19 @@ struct SourceFormat {
   // 44,100 Hz, 16 bits, stereo, plain PCM header: the sheets name the file
   // itself and no copy is made.
   bool CdAudio = false;
+  // A format other than WAV ("FLAC", "MP3", "Ogg Vorbis", "Opus", "AIFF",
+  // ...), counted by decoding it whole; empty for WAV.
+  std::string Codec;
+  bool NoGapless = false;  // an MP3 without its encoder's gapless tag
 };
-// nullopt: not a sound file the export can read.
-std::optional<SourceFormat> ProbeSource(const std::string& path);
+// nullopt: not a sound file the export can read; a damaged compressed file
+// is not either, and damage (when given) then says why in German.
+std::optional<SourceFormat> ProbeSource(const std::string& path, std::string* damage = nullptr);
 // The title's length on the disc: frames at 44,100 Hz (CdFramesOf).
 std::int64_t CdFramesOf(const SourceFormat& format);
+// How a title's tooltip marks an MP3 without its encoder's gapless tag.
+inline constexpr const char* kNoGaplessText =
+    "ohne Lückenlos-Angaben: kann am Anfang und Ende knacken";
 // German, for the entry's tooltip, e.g.
 // "48.000 Hz, 24 Bit: wird beim Export für die CD umgewandelt";
 // empty for CD audio.

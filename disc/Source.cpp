@@ -4,6 +4,8 @@
 
 #include "disc/Export.h"
 #include "disc/Texts.h"
+#include "disc/detail/Convert.h"
+#include "disc/detail/Decoded.h"
 
 namespace disc {
 namespace {
@@ -30,15 +32,24 @@ std::uint16_t BitsOf(int subtype, bool& isFloat) {
 
 }  // namespace
 
-std::optional<SourceFormat> ProbeSource(const std::string& path) {
+std::optional<SourceFormat> ProbeSource(const std::string& path, std::string* damage) {
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (file == nullptr) return std::nullopt;
-  sf_close(file);
+  const detail::SndFile file(sf_open(path.c_str(), SFM_READ, &info));
+  if (!file) return std::nullopt;
   if (info.samplerate <= 0 || info.channels <= 0 || info.channels > 0xFFFF || info.frames < 0 ||
       info.frames > kMaxTitleFrames)
     return std::nullopt;
   SourceFormat format;
+  format.Codec = detail::CodecName(info.format);
+  if (!format.Codec.empty()) {
+    const detail::DecodedLength decoded = detail::DecodedLengthOf(path, file.get(), info);
+    if (!decoded.Damage.empty() || decoded.Frames > kMaxTitleFrames) {
+      if (damage) *damage = decoded.Damage;
+      return std::nullopt;
+    }
+    info.frames = decoded.Frames;
+    format.NoGapless = decoded.NoGapless;
+  }
   format.Rate = static_cast<std::uint32_t>(info.samplerate);
   format.Channels = static_cast<std::uint16_t>(info.channels);
   format.Bits = BitsOf(info.format & SF_FORMAT_SUBMASK, format.Float);
@@ -57,6 +68,7 @@ std::int64_t CdFramesOf(const SourceFormat& format) {
 std::string ConversionText(const SourceFormat& format) {
   if (format.CdAudio) return {};
   std::string what = Grouped(format.Rate) + " Hz";
+  if (!format.Codec.empty()) what = format.Codec + ", " + what;
   if (format.Bits != 0) what += ", " + std::to_string(format.Bits) + " Bit";
   if (format.Float) what += " Gleitkomma";
   if (format.Channels == 1) what += ", Mono";
@@ -64,9 +76,12 @@ std::string ConversionText(const SourceFormat& format) {
     return what + ", " + std::to_string(format.Channels) +
            " Kanäle: kann nicht für die CD umgewandelt werden";
   }
-  if (format.Rate == kCdRate && format.Bits == 16 && !format.Float && format.Channels == 2)
+  if (format.Codec.empty() && format.Rate == kCdRate && format.Bits == 16 && !format.Float &&
+      format.Channels == 2)
     what += ", erweiterter WAV-Kopf";
-  return what + ": wird beim Export für die CD umgewandelt";
+  what += ": wird beim Export für die CD umgewandelt";
+  if (format.NoGapless) what += "; " + std::string(kNoGaplessText);
+  return what;
 }
 
 }  // namespace disc

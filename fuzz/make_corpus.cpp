@@ -232,6 +232,31 @@ void CdTextReaderSeeds(const fs::path& folder) {
   Write(folder, "disc_and_two_tracks", bytes);
 }
 
+// An ID3v2 tag, then two MPEG-1 layer III frames (128 kbit/s, 44,100 Hz),
+// the first with an "Info" header whose LAME extension gives the encoder's
+// delay and padding, as LAME and FFmpeg write it.
+void Mp3Seeds(const fs::path& folder) {
+  Bytes frame(417, 0);
+  frame[0] = 0xFF;
+  frame[1] = 0xFB;
+  frame[2] = 0x90;
+  Bytes tagged = frame;
+  const std::size_t at = 36;
+  for (std::size_t i = 0; i < 4; ++i) tagged[at + i] = static_cast<std::uint8_t>("Info"[i]);
+  tagged[at + 7] = 0x0F;
+  const std::size_t lame = at + 8 + 4 + 4 + 100 + 4;
+  tagged[lame + 21] = 0x24;
+  tagged[lame + 22] = 0x03;
+  tagged[lame + 23] = 0x18;
+  Bytes file{'I', 'D', '3', 4, 0, 0, 0, 0, 0, 3, 0, 0, 0};
+  file.insert(file.end(), tagged.begin(), tagged.end());
+  file.insert(file.end(), frame.begin(), frame.end());
+  Write(folder, "id3_info_lame", file);
+  Bytes plain = frame;
+  plain.insert(plain.end(), frame.begin(), frame.end());
+  Write(folder, "no_tag", plain);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,5 +279,7 @@ int main(int argc, char** argv) {
   DiscImageSeeds(root / "disc_image_fuzzer");
   fs::create_directories(root / "cd_text_reader_fuzzer");
   CdTextReaderSeeds(root / "cd_text_reader_fuzzer");
+  fs::create_directories(root / "mp3_gapless_fuzzer");
+  Mp3Seeds(root / "mp3_gapless_fuzzer");
   return 0;
 }

@@ -56,7 +56,8 @@ TEST_F(CdSamplesTest, AStretchIsTheCopysSamplesFromAnyStart) {
     }
   }
   std::vector<std::int16_t> got;
-  EXPECT_NE(ReadCdFrames(Path("gone.wav"), SourceFormat{44100, 16, 2, false, 10, true}, 0, 10, got),
+  EXPECT_NE(ReadCdFrames(Path("gone.wav"), SourceFormat{44100, 16, 2, false, 10, true, {}, false},
+                         0, 10, got),
             "");
 }
 
