@@ -257,6 +257,16 @@ void Mp3Seeds(const fs::path& folder) {
   Write(folder, "no_tag", plain);
 }
 
+void LabelSeeds(const fs::path& folder) {
+  const std::pair<const char*, std::string> seeds[] = {
+      {"points", "0.000000\t0.000000\tIntro\n184.123456\t184.123456\tZwei\n"},
+      {"region_frequencies_crlf",
+       "\xEF\xBB\xBF"
+       "12.5\t20.25\tApplaus\r\n\\\t100.0\t2000.0\r\n0.005\t0.005\t\r\n"},
+  };
+  for (const auto& [name, text] : seeds) Write(folder, name, Bytes(text.begin(), text.end()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,5 +291,7 @@ int main(int argc, char** argv) {
   CdTextReaderSeeds(root / "cd_text_reader_fuzzer");
   fs::create_directories(root / "mp3_gapless_fuzzer");
   Mp3Seeds(root / "mp3_gapless_fuzzer");
+  fs::create_directories(root / "label_reader_fuzzer");
+  LabelSeeds(root / "label_reader_fuzzer");
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "levels/Levels.h"
 #include "levels/detail/ClipCounter.h"
 #include "levels/detail/Meter.h"
+#include "levels/detail/WaveBlocks.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "wave/DXWaveUtils.h"
@@ -51,61 +52,6 @@ TTitleLevels FromException() noexcept {
   }
 }
 
-// What the player's sound device accepts: the levels are those of what it
-// would play.
-bool Playable(const WAVEFORMATEX& f) {
-  return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
-         (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) &&
-         f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 && f.nSamplesPerSec >= 100 &&
-         f.nSamplesPerSec <= 200000;
-}
-
-// Data that reaches past the end of the stream would not play through.
-bool WithinStream(const TWaveFile& wave) {
-  return wave.DataSize >= 0 &&
-         wave.DataStart + static_cast<std::int64_t>(wave.DataSize) <= wave.Stream->Size();
-}
-
-// Reads the data in blocks of whole frames as 16-bit samples; the memory it
-// takes is one block, whatever the title's length.
-class TBlockReader {
- public:
-  TBlockReader(TWaveFile& wave, std::int32_t blockFrames)
-      : wave_(wave),
-        frameBytes_(wave.Format.nBlockAlign),
-        eightBit_(wave.Format.wBitsPerSample == 8),
-        left_(wave.DataSize),
-        samples_(static_cast<std::size_t>(blockFrames) * wave.Format.nChannels),
-        bytes_(eightBit_ ? samples_.size() : 0) {}
-
-  // Frames read into Samples(); 0 at the end of the data (a partial frame
-  // there is not played either); -1 when the stream ends or fails early.
-  std::int64_t Next() {
-    const std::int64_t blockBytes =
-        static_cast<std::int64_t>(samples_.size()) * (eightBit_ ? 1 : 2);
-    const std::int64_t want = std::min(blockBytes, left_ - left_ % frameBytes_);
-    if (want == 0) return 0;
-    void* into = eightBit_ ? static_cast<void*>(bytes_.data()) : samples_.data();
-    if (WaveRead(wave_, static_cast<std::int32_t>(want), into) != want) return -1;
-    left_ -= want;
-    // Unsigned 8-bit samples widened as the sound device widens them.
-    if (eightBit_) {
-      for (std::size_t i = 0; i < static_cast<std::size_t>(want); ++i)
-        samples_[i] = static_cast<std::int16_t>((bytes_[i] - 128) * 256);
-    }
-    return want / frameBytes_;
-  }
-  const std::int16_t* Samples() const { return samples_.data(); }
-
- private:
-  TWaveFile& wave_;
-  const std::int64_t frameBytes_;
-  const bool eightBit_;
-  std::int64_t left_;  // data bytes not read yet
-  std::vector<std::int16_t> samples_;
-  std::vector<std::uint8_t> bytes_;  // 8-bit titles only
-};
-
 detail::TClipCounter ClipCounterFor(const WAVEFORMATEX& f) {
   // 8 bit: 255 and 0, widened.
   if (f.wBitsPerSample == 8) return detail::TClipCounter(f.nChannels, 127 * 256, -128 * 256);
@@ -118,12 +64,13 @@ bool IsCancelled(const TMeasureOptions& options) {
 
 TTitleLevels Measure(std::unique_ptr<platform::TStream> stream, const TMeasureOptions& options) {
   TWaveFile wave;
-  if (!WaveOpen(std::move(stream), wave) || !WithinStream(wave)) return Unmeasurable(kNotAWave);
+  if (!WaveOpen(std::move(stream), wave) || !detail::WithinStream(wave))
+    return Unmeasurable(kNotAWave);
   const WAVEFORMATEX format = wave.Format;
-  if (!Playable(format)) return Unmeasurable(kNotPlayable);
+  if (!detail::Playable(format)) return Unmeasurable(kNotPlayable);
   detail::TMeter meter(format.nChannels, format.nSamplesPerSec);
   if (!meter.Ok()) return Unmeasurable(kNoMemory);
-  TBlockReader reader(wave, std::clamp(options.BlockFrames, 1, kMaxBlockFrames));
+  detail::TBlockReader reader(wave, std::clamp(options.BlockFrames, 1, kMaxBlockFrames));
   detail::TClipCounter clips = ClipCounterFor(format);
   const std::int64_t total = wave.DataSize / format.nBlockAlign;
   TTitleLevels levels;
@@ -134,7 +81,7 @@ TTitleLevels Measure(std::unique_ptr<platform::TStream> stream, const TMeasureOp
     }
     const std::int64_t frames = reader.Next();
     if (frames < 0) {
-      const bool shorter = !WithinStream(wave);
+      const bool shorter = !detail::WithinStream(wave);
       return Unmeasurable(shorter ? kShortened : kReadError);
     }
     if (frames == 0) break;
