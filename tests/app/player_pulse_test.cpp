@@ -46,7 +46,7 @@ class PulsePlayerRunTest : public PlayerRunTest, public ::testing::WithParamInte
     int lost = 0;
     std::size_t putBack = 0;
     while (Clock::now() < deadline) {
-      heard = pulse_servers::ForgiveUncorkRewind(Pieces(ReadSamples(sound_)), GetParam(), putBack);
+      heard = pulse_servers::ForgiveRewinds(Pieces(ReadSamples(sound_)), *server_, putBack);
       lost = 0;
       if (GetParam() == "PipeWirePulse") heard = pulse_servers::JoinLostCycles(heard, lost);
       if (heard.size() >= pieces) break;

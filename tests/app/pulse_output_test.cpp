@@ -86,6 +86,7 @@ class PulseOutputBase : public ::testing::Test {
     return MsSince(start);
   }
   const std::string& Sound() const { return sound_; }
+  const SoundServer& Server() const { return *server_; }
   static DWORD Status(IDirectSoundBuffer* buffer) {
     DWORD status = 0;
     EXPECT_EQ(buffer->GetStatus(&status), DS_OK);
@@ -228,8 +229,8 @@ class BusyCores {
 std::vector<Piece> HeardAroundAPause(PulseOutputBase& test, IDirectSoundBuffer* title,
                                      const std::string& kind) {
   std::size_t putBack = 0;
-  std::vector<Piece> heard =
-      ForgiveUncorkRewind(PausedPlay(test, title, kind.c_str()), kind, putBack);
+  std::vector<Piece> heard = PausedPlay(test, title, kind.c_str());
+  heard = ForgiveRewinds(heard, test.Server(), putBack);
   PrintPutBack(putBack);
   std::size_t unplayed = 0;
   if (kind == "PipeWirePulse") {
@@ -290,7 +291,7 @@ TEST_P(PulseOutputTest, AServerThatDiesMidTitleIsALostDeviceAndFoundAgainOnTheNe
   ASSERT_TRUE(WaitFor([&] { return Status(again.get()) == 0; }));
   ASSERT_TRUE(WaitFor([&] { return !Pieces(ReadRaw(sound_)).empty(); }));
   std::size_t putBack = 0;
-  std::vector<Piece> heard = ForgiveUncorkRewind(Pieces(ReadRaw(sound_)), GetParam(), putBack);
+  std::vector<Piece> heard = ForgiveRewinds(Pieces(ReadRaw(sound_)), *server_, putBack);
   PrintPutBack(putBack);
   int lost = 0;
   if (GetParam() == "PipeWirePulse") heard = JoinLostCycles(heard, lost);
@@ -324,7 +325,7 @@ std::optional<std::size_t> SilenceAtAStopEvent(PulseOutputBase& test, IDirectSou
   std::vector<Piece> heard;
   WaitFor([&] {
     std::size_t putBack = 0;
-    heard = ForgiveUncorkRewind(Pieces(ReadRaw(test.Sound(), start)), kind, putBack);
+    heard = ForgiveRewinds(Pieces(ReadRaw(test.Sound(), start)), test.Server(), putBack);
     return !heard.empty() && heard.back().id == 2 &&
            heard.back().first + heard.back().frames == frames;
   });
@@ -397,8 +398,7 @@ TEST_P(SinkRateChangeTest, ASinkLoadedAnewAtAnotherRateIsALostDeviceAndTheNextTi
   EXPECT_EQ(playing->Play(0, 0, DSBPLAY_LOOPING), DSERR_INVALIDCALL);
 
   std::size_t putBack = 0;
-  const std::vector<Piece> heard =
-      ForgiveUncorkRewind(Pieces(ReadRaw(Sound())), GetParam(), putBack);
+  const std::vector<Piece> heard = ForgiveRewinds(Pieces(ReadRaw(Sound())), *server_, putBack);
   PrintPutBack(putBack);
   ASSERT_GE(heard.size(), 2u) << Describe(heard);
   EXPECT_EQ(heard[0], (Piece{4, 0, kRate / 2, 0})) << Describe(heard);

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -115,10 +116,9 @@ class SoundServer {
   std::optional<Child> recorder_;
 };
 
-// PulseAudio with one null sink, which rewinds unless told not to. A record
-// stream on its monitor is held back by what the sink may still rewind, so
-// the recording is what was finally heard, but for the start of a corked
-// stream (ForgiveUncorkRewind).
+// PulseAudio with one null sink, which rewinds unless told not to. Its log
+// is at debug level: it names every rewind, which the recording of its
+// monitor does not show (ForgiveRewinds).
 class PulseAudioServer final : public SoundServer {
  public:
   enum class Sink { Rewinding, NoRewinds, None };
@@ -136,7 +136,8 @@ class PulseAudioServer final : public SoundServer {
     server_.emplace(
         std::vector<std::string>{"pulseaudio", "-n", "-F", folder_ + "/server.pa", "--daemonize=no",
                                  "--exit-idle-time=-1", "--use-pid-file=no", "--system=no",
-                                 "--realtime=no", "--high-priority=no", "--log-target=stderr"},
+                                 "--realtime=no", "--high-priority=no", "--log-target=stderr",
+                                 "--log-level=debug"},
         EnvironmentWith({"XDG_RUNTIME_DIR=" + folder_ + "/runtime", "HOME=" + folder_ + "/home",
                          "PULSE_RUNTIME_PATH=" + folder_ + "/runtime/pulse"}),
         folder_ + "/server-log.txt");
@@ -308,34 +309,60 @@ inline std::size_t UnplayedBeforePause(const player::Piece& paused, const player
 inline const std::vector<std::string> kServers = {"PulseAudio", "PulseAudioNoRewinds", "PipeWire",
                                                   "PipeWirePulse"};
 
-// A stream that was corked starts on a PulseAudio sink that rewinds by the
-// sink taking back what it had rendered ahead (so that the new sound is
-// heard at once) and rendering anew. The sink plays the new sound whole, but
-// the monitor had already passed part of the taken-back silence on to the
-// recorder and drops as much of what follows (the server's log showed a
-// rewind of 474 frames at the uncork where the recording lacked 474). So the
-// recording of a title started on a corked stream may lack its first frames:
-// seen 21 to 4410, up to the sink's block at the uncork, which a loaded
-// machine makes larger; a quarter second is allowed. They are put back, and
-// counted; everything after a stream's start (pauses, resumes, title
-// changes) must arrive exactly.
-inline std::vector<player::Piece> ForgiveUncorkRewind(std::vector<player::Piece> pieces,
-                                                      const std::string& kind,
-                                                      std::size_t& putBack) {
+// A PulseAudio sink that rewinds takes back what it has rendered ahead
+// whenever sound is written where it already read (a corked stream that
+// starts, a write that lands just behind its read index) and renders that
+// stretch anew, so the new sound is heard whole. Its monitor had already
+// handed the old stretch on to the recorder, though, and drops as much of
+// what follows: the recording of a piece that begins then lacks its first
+// frames (seen 21 to 4410 at a stream's start; 75 once at a start on a
+// running stream). Such a piece is only forgiven where the server's debug
+// log shows the sink took back exactly that many frames ("Rewound N bytes."):
+// a write that landed further back than the sink could still take back, a
+// real loss, shows a smaller rewind than the frames missing and fails. A
+// piece after silence that goes on past where the title before it ended
+// (a resume) is taken to start there, any other at the title's frame 0. Each logged rewind forgives
+// one piece; everything else must arrive exactly.
+inline std::vector<std::size_t> RewoundFrames(const std::string& serverLog) {
+  std::vector<std::size_t> rewound;
+  const std::string word = "Rewound ";
+  for (std::size_t at = serverLog.find(word); at != std::string::npos;
+       at = serverLog.find(word, at + 1)) {
+    const std::size_t bytes = std::strtoull(serverLog.c_str() + at + word.size(), nullptr, 10);
+    if (bytes > 0) rewound.push_back(bytes / 4);
+  }
+  return rewound;
+}
+
+// The log is read here, after the recording the pieces came from, so that
+// it names every rewind that recording shows.
+inline std::vector<player::Piece> ForgiveRewinds(std::vector<player::Piece> pieces,
+                                                 const SoundServer& server, std::size_t& putBack) {
   putBack = 0;
-  if (kind != "PulseAudio" || pieces.empty()) return pieces;
-  player::Piece& first = pieces.front();
-  if (first.first == 0 || first.first > player::kRate / 4) return pieces;
-  putBack = first.first;
-  first.frames += first.first;
-  first.first = 0;
+  if (server.Name() != "PulseAudio") return pieces;
+  std::vector<std::size_t> rewound = RewoundFrames(server.Log());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    player::Piece& p = pieces[i];
+    if (p.id < 0 || (i > 0 && p.silenceBefore == 0)) continue;
+    const player::Piece* before = i > 0 ? &pieces[i - 1] : nullptr;
+    const std::size_t end = before && before->id == p.id ? before->first + before->frames : 0;
+    const std::size_t expected = p.first >= end ? end : 0;  // a resume, else a start
+    if (p.first <= expected) continue;
+    const std::size_t missing = p.first - expected;
+    const auto match = std::find(rewound.begin(), rewound.end(), missing);
+    if (match == rewound.end()) continue;
+    rewound.erase(match);
+    putBack += missing;
+    p.first = expected;
+    p.frames += missing;
+    p.silenceBefore -= std::min(p.silenceBefore, missing);
+  }
   return pieces;
 }
 
 inline void PrintPutBack(std::size_t putBack) {
   if (putBack == 0) return;
-  std::printf("[ server  ] PulseAudio: the recorder lost the first %zu frames at the uncork\n",
-              putBack);
+  std::printf("[ server  ] PulseAudio: the recorder lost %zu frames the sink took back\n", putBack);
 }
 
 inline std::unique_ptr<SoundServer> StartServer(const std::string& kind,
