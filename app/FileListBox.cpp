@@ -12,8 +12,15 @@ void TFileListBox::SetMask(const QString& mask) {
   if (!directory_.isEmpty()) SetDirectory(directory_);
 }
 
+void TFileListBox::SetOtherMasks(const QStringList& masks) {
+  otherMasks_ = masks;
+  if (!directory_.isEmpty()) SetDirectory(directory_);
+}
+
 void TFileListBox::SetDirectory(const QString& folder) {
-  const QStringList names = sonelka::ListMatchingFiles(folder, mask_);
+  const QStringList names =
+      otherMasks_.isEmpty() ? sonelka::ListMatchingFiles(folder, mask_)
+                            : sonelka::ListMatchingFiles(folder, QStringList{mask_} + otherMasks_);
   directory_ = folder;
   setUpdatesEnabled(false);
   clear();

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/PathText.h"
 
@@ -58,6 +60,18 @@ QStringList ListMatchingFiles(const QString& folder, const QString& mask) {
     // The cheap name test first: most entries of a big folder fail it or pass
     // it without a stat.
     return fnmatch(pattern.c_str(), entry.d_name, FNM_CASEFOLD) == 0 &&
+           EntryKind(dirFd, entry) == S_IFREG;
+  });
+}
+
+QStringList ListMatchingFiles(const QString& folder, const QStringList& masks) {
+  std::vector<std::string> patterns;
+  for (const QString& mask : masks) patterns.push_back(PathBytes(mask));
+  return ListEntries(folder, [&](int dirFd, const dirent& entry) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const std::string& pattern) {
+                         return fnmatch(pattern.c_str(), entry.d_name, FNM_CASEFOLD) == 0;
+                       }) &&
            EntryKind(dirFd, entry) == S_IFREG;
   });
 }

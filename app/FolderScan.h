@@ -10,6 +10,8 @@ namespace sonelka {
 // regard to case, sorted by name without regard to case. Hidden (dot)
 // files are left out. Empty when the folder cannot be read.
 QStringList ListMatchingFiles(const QString& folder, const QString& mask);
+// The same for the names that match any of the masks.
+QStringList ListMatchingFiles(const QString& folder, const QStringList& masks);
 
 // The subfolders of a folder, sorted and without hidden ones, as above.
 QStringList ListSubfolders(const QString& folder);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/AudioFiles.h"
 #include "app/FileListBox.h"
 #include "app/PathText.h"
 #include "app/PlaylistCommands.h"
@@ -54,8 +55,8 @@ QString TitlePath(const QUrl& url, const QRegularExpression& mask, bool lists = 
   // The form the file list gives: no "." or "..", no doubled "/".
   const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(LocalPath(url)));
   const QString name = ReadablePath(path.mid(path.lastIndexOf('/') + 1));
-  const bool wanted =
-      mask.match(name).hasMatch() || (lists && (IsPlaylistFile(name) || IsProjectFile(name)));
+  const bool wanted = mask.match(name).hasMatch() || IsOtherAudioFile(name) ||
+                      (lists && (IsPlaylistFile(name) || IsProjectFile(name)));
   if (!wanted || !IsRegularFile(path)) return {};
   return path;
 }

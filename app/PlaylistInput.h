@@ -1,6 +1,6 @@
 #pragma once
 // Keyboard and mouse habits of the playlist: Enter in the file list adds
-// like a double-click, Delete in the playlist deletes like "Del", WAV files
+// like a double-click, Delete in the playlist deletes like "Del", sound files
 // dropped from a file manager are added one by one in the order dropped (a
 // playlist file among them opens as with Ctrl+O, a project as with
 // Ctrl+Shift+O), and an entry dragged
@@ -63,7 +63,8 @@ inline constexpr const char* kPlaylistRowMime = "application/x-sonelka-playlist-
 QByteArray EntryDragData(int row);
 
 // The local files among urls whose names match mask (without regard to
-// case), in their order; folders, other files and remote URLs are left out.
+// case) or name another sound file (AudioFiles.h), in their order; folders,
+// other files and remote URLs are left out.
 QStringList DroppedTitles(const QList<QUrl>& urls, const QString& mask);
 // As DroppedTitles, with playlist and project files (PlaylistCommands.h,
 // ProjectCommands.h) kept in their places.

@@ -8,6 +8,7 @@
 #include "app/DirectoryListBox.h"
 #include "app/DiscCommands.h"
 #include "app/DriveComboBox.h"
+#include "app/FileListMenu.h"
 #include "app/PathText.h"
 #include "app/PlaylistCommands.h"
 #include "app/PlaylistDelegate.h"
@@ -87,6 +88,7 @@ TForm1::TForm1(sonelka::Volumes volumes, QWidget* parent)
   playlistInput_ =
       std::make_unique<sonelka::PlaylistInput>(FileListBox1, ListBox1, PlaylistActions());
   playlistCommands_ = std::make_unique<sonelka::PlaylistCommands>(PlaylistWindow());
+  new sonelka::FileListMenu(FileListBox1, this);
   connect(&Commands().Disc(), &sonelka::DiscCommands::stopPlayback, this, [this] {
     // As a click on Stop would: the handler runs only where the button is on.
     if (StopButton->isEnabled()) StopButton->click();
