@@ -82,22 +82,22 @@ void LeaveOut(disc::DiscChoices& choices, const std::vector<disc::UnreadableFile
   choices.Titles = std::move(kept);
 }
 
-// The project's choices for the titles added from it: CD-TEXT, gains and
-// pauses go to each title whose path is the next of the project's, in order
-// (titles added meanwhile by other means are passed over).
+// The project's choices for the titles added from it: each title whose path
+// is the next of the project's, in order, takes all of its choices, its
+// range of the file among them (titles added meanwhile by other means are
+// passed over).
 void TakeChoices(disc::DiscModel& model, const disc::DiscChoices& choices) {
   std::size_t next = 0;
   for (std::size_t i = 0; i < model.Count() && next < choices.Titles.size(); ++i) {
     const disc::DiscTitleChoice& chosen = choices.Titles[next];
     const disc::ModelTitle& title = model.At(i);
     if (title.Choice.Source.Path != chosen.Source.Path) continue;
-    model.SetText(title.Id, chosen.Text);
-    model.SetGain(title.Id, chosen.GainDb);
-    model.SetPauseBefore(title.Id, chosen.PauseSectors);
+    model.SetChoice(title.Id, chosen);
     ++next;
   }
   model.SetDiscText(choices.Text);
   model.SetLoudness(choices.MatchLoudness, choices.TargetLufs);
+  model.SetCatalogue(choices.Catalogue);
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ TitleInfo AskTheExport(const std::string& path, TitleInfo refused) {
   refused.Frames = disc::CdFramesOf(*format);
   refused.CdFrames = CeilDiv(refused.Frames, disc::kFramesPerSector);
   refused.Conversion = disc::ConversionText(*format);
+  refused.SourceRate = format->Rate;
+  refused.SourceFrames = format->Frames;
   return refused;
 }
 
@@ -60,6 +62,8 @@ TitleInfo TitleInfoOf(const TWaveFile& wave) {
           ? CeilDiv(wave.DataSize, disc::kSectorBytes)
           : CeilDiv(std::int64_t{wave.SampleCount} * disc::kSectorsPerSecond, info.SamplesPerSec);
   info.Frames = disc::CdFramesOf(std::int64_t{wave.SampleCount}, info.SamplesPerSec);
+  info.SourceRate = info.SamplesPerSec;
+  info.SourceFrames = std::int64_t{wave.SampleCount};
   return info;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "disc/TitleRange.h"
+
 namespace disc {
 
 int DiscModel::Listen(Listener listener) {
@@ -148,27 +150,218 @@ void DiscModel::SetText(TitleId id, const CdTextFields& text) {
   Announce(DiscChange::Kind::Choice, *slot);
 }
 
-void DiscModel::SetGain(TitleId id, double gainDb) {
-  if (!(std::abs(gainDb) <= kMaxGainDb))
-    throw std::invalid_argument("disc::DiscModel::SetGain: out of range");
+DiscModel::Slot& DiscModel::Checked(TitleId id, const DiscTitleChoice& choice) const {
   Slot* slot = FindSlot(id);
-  if (!slot || slot->Title.Choice.GainDb == gainDb) return;
-  slot->Title.Choice.GainDb = gainDb;
-  Announce(DiscChange::Kind::Choice, *slot);
+  if (!slot) throw std::out_of_range("disc::DiscModel: no such title");
+  const TitleFacts& facts = slot->Title.Facts;
+  CheckTitleChoice(choice, FileRateOf(facts), TitleLengthOf(facts, choice.Source));
+  return *slot;
+}
+
+void DiscModel::Put(Slot& slot, const DiscTitleChoice& choice) {
+  if (slot.Title.Choice == choice) return;
+  const bool source = !(slot.Title.Choice.Source == choice.Source);
+  slot.Title.Choice = choice;
+  layOutFrom_ = std::min(layOutFrom_, IndexOfSlot(slot));
+  Announce(source ? DiscChange::Kind::Source : DiscChange::Kind::Choice, slot);
+}
+
+// The setters of one field: a title removed meanwhile is passed over.
+template <typename Change>
+void DiscModel::SetField(TitleId id, Change change) {
+  Slot* found = FindSlot(id);
+  if (!found) return;
+  DiscTitleChoice choice = found->Title.Choice;
+  change(choice);
+  Put(Checked(id, choice), choice);
+}
+
+void DiscModel::SetGain(TitleId id, double gainDb) {
+  SetField(id, [&](DiscTitleChoice& choice) { choice.GainDb = gainDb; });
 }
 
 void DiscModel::SetPauseBefore(TitleId id, std::optional<std::int64_t> sectors) {
-  if (sectors && (*sectors < 0 || *sectors > kMaxPauseSectors))
-    throw std::invalid_argument("disc::DiscModel::SetPauseBefore: out of range");
+  SetField(id, [&](DiscTitleChoice& choice) { choice.PauseSectors = sectors; });
+}
+
+void DiscModel::SetIsrc(TitleId id, std::string_view written) {
+  SetField(id, [&](DiscTitleChoice& choice) { choice.Isrc = IsrcOf(written); });
+}
+
+void DiscModel::SetPreEmphasis(TitleId id, bool on) {
+  SetField(id, [&](DiscTitleChoice& choice) { choice.PreEmphasis = on; });
+}
+
+void DiscModel::SetPregap(TitleId id, std::int64_t frames) {
+  SetField(id, [&](DiscTitleChoice& choice) { choice.PregapFrames = frames; });
+}
+
+void DiscModel::SetNextPregap(TitleId id, std::int64_t frames) {
+  SetField(id, [&](DiscTitleChoice& choice) { choice.NextPregapFrames = frames; });
+}
+
+void DiscModel::SetIndexes(TitleId id, std::vector<std::int64_t> frames) {
+  SetField(id, [&](DiscTitleChoice& choice) { choice.Indexes = std::move(frames); });
+}
+
+void DiscModel::SetChoice(TitleId id, const DiscTitleChoice& choice) {
   Slot* slot = FindSlot(id);
-  if (!slot || slot->Title.Choice.PauseSectors == sectors) return;
-  slot->Title.Choice.PauseSectors = sectors;
-  Announce(DiscChange::Kind::Choice, *slot);
+  if (!slot) return;
+  if (choice.Source.Path != slot->Title.Choice.Source.Path)
+    throw std::invalid_argument("disc::DiscModel::SetChoice: another file");
+  Put(Checked(id, choice), choice);
+}
+
+std::optional<std::int64_t> DiscModel::LengthOf(TitleId id) const {
+  const Slot* slot = FindSlot(id);
+  if (!slot) return std::nullopt;
+  return TitleLengthOf(slot->Title.Facts, slot->Title.Choice.Source);
+}
+
+namespace {
+
+// A piece's own audio: past its pregap, before the next track's.
+void CheckPiece(const DiscTitleChoice& piece, std::int64_t length, std::uint32_t rate,
+                std::int64_t mark) {
+  if (length - piece.PregapFrames - piece.NextPregapFrames < MinTrackFramesAt(rate)) {
+    throw Refused("Die Marke bei " + FramesText(mark, rate) +
+                  " liegt weniger als 4 Sekunden neben einer anderen Marke oder dem Rand der "
+                  "Aufnahme; ein Track dauert mindestens 4 Sekunden");
+  }
+}
+
+}  // namespace
+
+TitleId DiscModel::Split(TitleId id, std::int64_t at) {
+  Slot* slot = FindSlot(id);
+  if (!slot) return 0;
+  const DiscTitleChoice& whole = slot->Title.Choice;
+  const TitleFacts& facts = slot->Title.Facts;
+  const std::optional<std::int64_t> length = TitleLengthOf(facts, whole.Source);
+  if (!length) throw Refused("Der Titel ist noch nicht gelesen; seine Länge ist nicht bekannt");
+  const std::uint32_t rate = FileRateOf(facts);
+  if (at <= 0 || at >= *length) {
+    throw Refused("Die Marke bei " + FramesText(at, rate) + " liegt nicht im Titel (0:00,000 bis " +
+                  FramesText(*length, rate) + ")");
+  }
+  for (const std::int64_t index : whole.Indexes) {
+    if (std::abs(index - at) < SectorFramesAt(rate)) {
+      throw Refused("Die Marke bei " + FramesText(at, rate) +
+                    " liegt weniger als einen Sektor neben dem Indexpunkt bei " +
+                    FramesText(index, rate));
+    }
+  }
+  DiscTitleChoice first = whole;
+  first.Source.Frames = at;
+  first.NextPregapFrames = 0;
+  DiscTitleChoice second;
+  second.Source = {whole.Source.Path, whole.Source.First + at,
+                   whole.Source.Frames == 0 ? 0 : whole.Source.Frames - at};
+  second.PauseSectors = 0;
+  second.GainDb = whole.GainDb;
+  second.PreEmphasis = whole.PreEmphasis;
+  second.Text.Performer = whole.Text.Performer;
+  second.NextPregapFrames = whole.NextPregapFrames;
+  first.Indexes.clear();
+  for (const std::int64_t index : whole.Indexes)
+    (index < at ? first.Indexes : second.Indexes).push_back(index < at ? index : index - at);
+  CheckPiece(first, at, rate, at);
+  CheckPiece(second, *length - at, rate, at);
+  CheckTitleChoice(first, rate, at);
+  CheckTitleChoice(second, rate, *length - at);
+
+  auto added = std::make_unique<Slot>();
+  added->Title.Id = nextId_++;
+  added->Title.Choice = std::move(second);
+  added->Title.Facts = facts;
+  const TitleId newId = added->Title.Id;
+  const std::size_t at_index = IndexOfSlot(*slot) + 1;
+  Put(*slot, first);
+  byId_.emplace(newId, added.get());
+  Count(added->Title.Facts, 1);
+  order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at_index), std::move(added));
+  Touched(at_index - 1);
+  Announce({DiscChange::Kind::Inserted, at_index, at_index, {newId}});
+  return newId;
+}
+
+bool DiscModel::Adjacent(TitleId id) const {
+  Slot* slot = FindSlot(id);
+  if (!slot) return false;
+  const std::size_t index = IndexOfSlot(*slot);
+  if (index + 1 >= order_.size()) return false;
+  const TitleSource& first = slot->Title.Choice.Source;
+  const TitleSource& second = order_[index + 1]->Title.Choice.Source;
+  return first.Path == second.Path && first.Frames > 0 &&
+         second.First == first.First + first.Frames;
+}
+
+DiscModel::Slot& DiscModel::NextOf(TitleId id, const char* refusal) const {
+  if (!Adjacent(id)) throw Refused(refusal);
+  return *order_[IndexOfSlot(*FindSlot(id)) + 1];
+}
+
+void DiscModel::MoveMark(TitleId id, std::int64_t firstFrame) {
+  Slot* slot = FindSlot(id);
+  if (!slot) return;
+  const std::size_t index = IndexOfSlot(*slot);
+  const char* const refusal =
+      "Vor diesem Titel steht kein Stück derselben Aufnahme: seine Marke lässt sich nicht "
+      "verschieben";
+  if (index == 0) throw Refused(refusal);
+  Slot& before = *order_[index - 1];
+  NextOf(before.Title.Id, refusal);
+  const TitleFacts& facts = slot->Title.Facts;
+  const std::uint32_t rate = FileRateOf(facts);
+  const std::optional<std::int64_t> length = TitleLengthOf(facts, slot->Title.Choice.Source);
+  if (!length) throw Refused("Der Titel ist noch nicht gelesen; seine Länge ist nicht bekannt");
+  DiscTitleChoice first = before.Title.Choice;
+  DiscTitleChoice second = slot->Title.Choice;
+  const std::int64_t end = second.Source.First + *length;
+  if (firstFrame <= first.Source.First || firstFrame >= end) {
+    throw Refused("Die Marke bei " + FramesText(firstFrame - first.Source.First, rate) +
+                  " liegt nicht zwischen den Marken davor und danach");
+  }
+  const std::int64_t shift = firstFrame - second.Source.First;
+  first.Source.Frames = firstFrame - first.Source.First;
+  second.Source.First = firstFrame;
+  if (second.Source.Frames != 0) second.Source.Frames -= shift;
+  for (std::int64_t& point : second.Indexes) point -= shift;
+  CheckPiece(first, first.Source.Frames, rate, first.Source.Frames);
+  CheckPiece(second, end - firstFrame, rate, first.Source.Frames);
+  CheckTitleChoice(first, rate, first.Source.Frames);
+  CheckTitleChoice(second, rate, end - firstFrame);
+  Put(before, first);
+  Put(*slot, second);
+}
+
+void DiscModel::Join(TitleId id) {
+  Slot* slot = FindSlot(id);
+  if (!slot) return;
+  Slot& next = NextOf(id, "Der Titel danach ist kein anschließendes Stück derselben Aufnahme");
+  const DiscTitleChoice& after = next.Title.Choice;
+  DiscTitleChoice joined = slot->Title.Choice;
+  const std::int64_t at = joined.Source.Frames;
+  joined.Source.Frames = after.Source.Frames == 0 ? 0 : at + after.Source.Frames;
+  joined.NextPregapFrames = after.NextPregapFrames;
+  for (const std::int64_t index : after.Indexes) joined.Indexes.push_back(at + index);
+  const TitleFacts& facts = slot->Title.Facts;
+  CheckTitleChoice(joined, FileRateOf(facts), TitleLengthOf(facts, joined.Source));
+  const std::size_t index = IndexOfSlot(*slot);
+  Put(*slot, joined);
+  Remove(index + 1, 1);
 }
 
 void DiscModel::SetDiscText(const CdTextFields& text) {
   if (text == text_) return;
   text_ = text;
+  Announce({DiscChange::Kind::Disc, 0, 0, {}});
+}
+
+void DiscModel::SetCatalogue(std::string_view written) {
+  std::string catalogue = CatalogueOf(written);
+  if (catalogue == catalogue_) return;
+  catalogue_ = std::move(catalogue);
   Announce({DiscChange::Kind::Disc, 0, 0, {}});
 }
 
@@ -196,6 +389,7 @@ DiscChoices DiscModel::Choices() const {
   choices.DefaultPause = pause_;
   choices.MatchLoudness = matchLoudness_;
   choices.TargetLufs = targetLufs_;
+  choices.Catalogue = catalogue_;
   return choices;
 }
 
@@ -206,23 +400,16 @@ void DiscModel::ApplyChoices(const DiscChoices& choices) {
                                  return slot->Title.Choice.Source == title.Source;
                                });
   if (!same) throw std::invalid_argument("disc::DiscModel::ApplyChoices: other titles");
-  for (const DiscTitleChoice& title : choices.Titles) {
-    if (!(std::abs(title.GainDb) <= kMaxGainDb) ||
-        (title.PauseSectors && (*title.PauseSectors < 0 || *title.PauseSectors > kMaxPauseSectors)))
-      throw std::invalid_argument("disc::DiscModel::ApplyChoices: out of range");
-  }
+  for (std::size_t i = 0; i < order_.size(); ++i) Checked(order_[i]->Title.Id, choices.Titles[i]);
   if (choices.TargetLufs &&
       !(*choices.TargetLufs >= kMinTargetLufs && *choices.TargetLufs <= kMaxTargetLufs))
     throw std::invalid_argument("disc::DiscModel::ApplyChoices: target out of range");
-  for (std::size_t i = 0; i < order_.size(); ++i) {
-    const TitleId id = order_[i]->Title.Id;
-    SetText(id, choices.Titles[i].Text);
-    SetGain(id, choices.Titles[i].GainDb);
-    SetPauseBefore(id, choices.Titles[i].PauseSectors);
-  }
+  const std::string catalogue = CatalogueOf(choices.Catalogue);
+  for (std::size_t i = 0; i < order_.size(); ++i) Put(*order_[i], choices.Titles[i]);
   SetDiscText(choices.Text);
   SetDefaultPause(choices.DefaultPause);
   SetLoudness(choices.MatchLoudness, choices.TargetLufs);
+  SetCatalogue(catalogue);
 }
 
 const DiscLayout& DiscModel::Layout() {
@@ -230,7 +417,8 @@ const DiscLayout& DiscModel::Layout() {
   if (layOutFrom_ >= count && layout_.Tracks.size() == count) return layout_;
   const std::size_t from = std::min(layOutFrom_, count);
   laidOut_.resize(count);
-  for (std::size_t i = from; i < count; ++i) laidOut_[i] = DiscTitleOf(order_[i]->Title.Facts);
+  for (std::size_t i = from; i < count; ++i)
+    laidOut_[i] = DiscTitleOf(order_[i]->Title.Facts, order_[i]->Title.Choice);
   // Facts come from the reader, far below the layout's bound.
   LayOutFrom(laidOut_, pause_, layout_, from);
   layOutFrom_ = count;

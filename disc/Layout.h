@@ -9,6 +9,7 @@
 // count against its capacity. Lengths of titles are sample frames at
 // 44,100 Hz, so the exact offsets of every track can be written to a sheet.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ struct DiscTitle {
   // CdFramesOf(its frames, its rate).
   std::int64_t Frames = 0;
   std::string Reason;  // NotAWave: why, in German; empty: the usual text
+  // What the user chose for its track (disc/Disc.h draws it), in its
+  // 44,100 Hz frames. Silence before it; nullopt: the disc's Pause.
+  std::optional<std::int64_t> PauseSectors = {};
+  std::int64_t PregapFrames = 0;           // at its start, before INDEX 01
+  std::int64_t NextPregapFrames = 0;       // at its end, the next track's pregap
+  std::vector<std::int64_t> Indexes = {};  // INDEX 02 on, from its first frame
 };
 
 // The silence between tracks, as the user chooses it.

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include "disc/Checks.h"
 #include "disc/Project.h"
 #include "disc/Texts.h"
 #include "disc/detail/Errors.h"
@@ -60,7 +61,8 @@ class ProjectReader {
     if (key.starts_with("disc-") && SetCdText(disc_.Text, key.substr(5), value)) return;
     if (key == "pause") return SetPause(value);
     if (key == "loudness") return SetLoudness(value);
-    if (key == "range" || key == "pause-before" || key == "gain" || IsCdTextKey(key)) {
+    if (key == "catalogue") return SetCatalogue(value);
+    if (IsTitleKey(key) || IsCdTextKey(key)) {
       if (disc_.Titles.empty()) {
         throw LineError{"„" + std::string(key) + "“ gehört zu einem Titel, vor dem ersten „file“"};
       }
@@ -72,6 +74,22 @@ class ProjectReader {
   DiscChoices Take() { return std::move(disc_); }
 
  private:
+  static bool IsTitleKey(std::string_view key) {
+    for (const char* known : {"range", "pause-before", "gain", "pregap", "next-pregap", "index",
+                              "isrc", "pre-emphasis"}) {
+      if (key == known) return true;
+    }
+    return false;
+  }
+
+  void SetCatalogue(const std::string& value) {
+    try {
+      disc_.Catalogue = CatalogueOf(value);
+    } catch (const Refused& refused) {
+      throw LineError{refused.what()};
+    }
+  }
+
   static bool IsCdTextKey(std::string_view key) {
     for (const detail::CdTextKey& known : detail::kCdTextKeys) {
       if (key == known.name) return true;
@@ -125,6 +143,25 @@ class ProjectReader {
       title.PauseSectors = WholeNumber(value, 0, kMaxPauseSectors, "die Pause");
     } else if (key == "gain") {
       title.GainDb = Figure(value, -kMaxGainDb, kMaxGainDb, "die Verstärkung");
+    } else if (key == "pregap") {
+      title.PregapFrames = WholeNumber(value, 0, kMaxTitleFrames, "der Vorlauf");
+    } else if (key == "next-pregap") {
+      title.NextPregapFrames = WholeNumber(value, 0, kMaxTitleFrames, "der Vorlauf");
+    } else if (key == "index") {
+      const std::int64_t at = WholeNumber(value, 1, kMaxTitleFrames, "der Indexpunkt");
+      if (!title.Indexes.empty() && at <= title.Indexes.back())
+        throw LineError{"die Indexpunkte eines Titels stehen nicht aufsteigend"};
+      title.Indexes.push_back(at);
+    } else if (key == "isrc") {
+      try {
+        title.Isrc = IsrcOf(value);
+      } catch (const Refused& refused) {
+        throw LineError{refused.what()};
+      }
+    } else if (key == "pre-emphasis") {
+      if (value != "on" && value != "off")
+        throw LineError{"„pre-emphasis“ ist on oder off, nicht „" + ShownText(value, 40) + "“"};
+      title.PreEmphasis = value == "on";
     } else {
       SetCdText(title.Text, key, value);
     }

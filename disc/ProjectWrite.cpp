@@ -62,6 +62,12 @@ void AppendTitle(std::string& out, const std::string& projectPath, const std::st
   }
   if (title.PauseSectors) AppendLine(out, "pause-before", std::to_string(*title.PauseSectors));
   if (title.GainDb != 0) AppendLine(out, "gain", NumberText(title.GainDb));
+  if (title.PregapFrames != 0) AppendLine(out, "pregap", std::to_string(title.PregapFrames));
+  if (title.NextPregapFrames != 0)
+    AppendLine(out, "next-pregap", std::to_string(title.NextPregapFrames));
+  for (const std::int64_t index : title.Indexes) AppendLine(out, "index", std::to_string(index));
+  if (!title.Isrc.empty()) AppendLine(out, "isrc", title.Isrc);
+  if (title.PreEmphasis) AppendLine(out, "pre-emphasis", "on");
   AppendCdText(out, title.Text, "");
 }
 
@@ -75,6 +81,7 @@ std::string ProjectText(const std::string& projectPath, const DiscChoices& disc)
   std::string loudness = "off";
   if (disc.MatchLoudness) loudness = disc.TargetLufs ? NumberText(*disc.TargetLufs) : "median";
   AppendLine(out, "loudness", loudness);
+  if (!disc.Catalogue.empty()) AppendLine(out, "catalogue", disc.Catalogue);
   AppendCdText(out, disc.Text, "disc-");
   for (const DiscTitleChoice& title : disc.Titles) {
     out += '\n';

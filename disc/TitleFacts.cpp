@@ -25,4 +25,18 @@ DiscTitle DiscTitleOf(const TitleFacts& facts) {
   return {IsCdAudio(facts) ? TitleKind::CdAudio : TitleKind::NotCdAudio, facts.Frames, {}};
 }
 
+std::uint32_t FileRateOf(const TitleFacts& facts) {
+  if (facts.SourceRate != 0) return facts.SourceRate;
+  if (facts.SamplesPerSec != 0) return facts.SamplesPerSec;
+  return facts.Frames > 0 ? static_cast<std::uint32_t>(kCdRate) : 0;
+}
+
+std::int64_t FileFramesOf(const TitleFacts& facts) {
+  if (facts.SourceRate != 0) return facts.SourceFrames;
+  const std::uint32_t rate = FileRateOf(facts);
+  if (rate == 0 || rate == kCdRate) return facts.Frames;
+  // Only a reader that set no SourceFrames gets here: near enough.
+  return facts.Frames / kCdRate * rate + facts.Frames % kCdRate * rate / kCdRate;
+}
+
 }  // namespace disc

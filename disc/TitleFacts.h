@@ -29,6 +29,11 @@ struct TitleFacts {
   // converted copy, and Conversion says so (disc::ConversionText).
   bool ExportOnly = false;
   std::string Conversion;
+  // The file's own rate and sample frames, as a title's range counts them
+  // (TitleSource). 0: not set by the reader; then SamplesPerSec and Frames
+  // stand in (FileRateOf, FileFramesOf).
+  std::uint32_t SourceRate = 0;
+  std::int64_t SourceFrames = 0;
   bool operator==(const TitleFacts&) const = default;
 };
 
@@ -38,5 +43,10 @@ bool IsCdAudio(const TitleFacts& facts);
 // The title as the disc's layout takes it. A title still being read counts
 // as CD audio of no length, so that it keeps its track number.
 DiscTitle DiscTitleOf(const TitleFacts& facts);
+
+// The file's own rate and frames (SourceRate, SourceFrames, or what stands
+// in for them); 0 for a title still being read or refused outright.
+std::uint32_t FileRateOf(const TitleFacts& facts);
+std::int64_t FileFramesOf(const TitleFacts& facts);
 
 }  // namespace disc

@@ -3,11 +3,13 @@
 // gives choices within the limits the export relies on (absolute paths
 // without NUL, ranges, pauses, gains and targets in range), and what it
 // gives is written and read back unchanged.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "disc/Checks.h"
 #include "disc/Project.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/Exception.h"
@@ -36,7 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!title.PauseSectors ||
                (*title.PauseSectors >= 0 && *title.PauseSectors <= disc::kMaxPauseSectors));
     FUZZ_CHECK(std::isfinite(title.GainDb) && std::fabs(title.GainDb) <= disc::kMaxGainDb);
+    FUZZ_CHECK(title.PregapFrames >= 0 && title.NextPregapFrames >= 0);
+    FUZZ_CHECK(std::is_sorted(title.Indexes.begin(), title.Indexes.end()));
+    FUZZ_CHECK(title.Isrc.empty() || disc::IsrcOf(title.Isrc) == title.Isrc);
   }
+  FUZZ_CHECK(disc.Catalogue.empty() || disc::CatalogueOf(disc.Catalogue) == disc.Catalogue);
   FUZZ_CHECK(!disc.TargetLufs || disc.MatchLoudness);
   const disc::DiscChoices again = disc::ParseProject(disc::ProjectText(project, disc), project);
   FUZZ_CHECK(again == disc);

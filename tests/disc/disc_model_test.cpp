@@ -1,5 +1,6 @@
 // The disc model: titles in order with ids that last, one announcement per
 // change, and a layout made in part that equals one made from scratch.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -45,7 +46,7 @@ TitleFacts Known(std::int64_t frames, std::uint32_t rate = 44100) {
   return facts;
 }
 
-TitleFacts Refused() {
+TitleFacts RefusedFacts() {
   TitleFacts facts;
   facts.State = TitleFacts::Reading::Refused;
   facts.Reason = "Keine gültige WAV-Datei: kaputt";
@@ -154,7 +155,7 @@ TEST(DiscModelTest, LayoutAfterEachChangeEqualsOneFromScratch) {
   // previous title's tail), under a sector (a track made of several
   // titles), under 4 seconds, and long enough to pass 80 minutes.
   const std::vector<TitleFacts> facts = {Known(5 * kSecond + 100),     Known(300),
-                                         Known(3 * kSecond),           Refused(),
+                                         Known(3 * kSecond),           RefusedFacts(),
                                          Known(25 * 60 * kSecond + 7), Known(48000 * 10, 48000),
                                          Known(kFramesPerSector)};
   struct Step {
@@ -261,6 +262,111 @@ TEST(DiscModelTest, ChoicesComeBackAsApplied) {
   loud.DefaultPause = Pause::TwoSeconds;
   EXPECT_THROW(model.ApplyChoices(loud), std::invalid_argument);
   EXPECT_EQ(model.Choices(), choices);
+}
+
+}  // namespace
+}  // namespace disc
+
+namespace disc {
+namespace {
+
+constexpr std::int64_t kSecond = 44100;
+
+// One recording of a minute, split by marks into tracks and back.
+class DiscModelSplitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    id_ = model_.Insert(0, {Source(1)})[0];
+    model_.SetFacts(id_, Known(60 * kSecond));
+    model_.Listen([this](const DiscChange& change) { heard_.push_back(change.What); });
+  }
+  std::vector<TitleSource> Ranges() const {
+    std::vector<TitleSource> ranges;
+    for (std::size_t i = 0; i < model_.Count(); ++i) ranges.push_back(model_.At(i).Choice.Source);
+    return ranges;
+  }
+  DiscModel model_;
+  TitleId id_ = 0;
+  std::vector<DiscChange::Kind> heard_;
+};
+
+TEST_F(DiscModelSplitTest, MarksSplitMoveAndJoinRangesOfTheSameFile) {
+  using Kind = DiscChange::Kind;
+  model_.SetIndexes(id_, {30 * kSecond});
+  model_.SetIsrc(id_, "DE-A12-24-00001");
+  heard_.clear();
+  const TitleId second = model_.Split(id_, 20 * kSecond);
+  EXPECT_EQ(heard_, (std::vector<Kind>{Kind::Source, Kind::Inserted}));
+  const TitleId third = model_.Split(second, 20 * kSecond);
+  const std::string path = Source(1).Path;
+  EXPECT_EQ(Ranges(), (std::vector<TitleSource>{{path, 0, 20 * kSecond},
+                                                {path, 20 * kSecond, 20 * kSecond},
+                                                {path, 40 * kSecond, 0}}));
+  // The new pieces follow gapless, the index point went with its piece,
+  // the ISRC stays with the first; the facts are the file's.
+  const DiscTitleChoice& middle = model_.Find(second)->Choice;
+  EXPECT_EQ(middle.PauseSectors, 0);
+  EXPECT_EQ(middle.Indexes, (std::vector<std::int64_t>{10 * kSecond}));
+  EXPECT_EQ(middle.Isrc, "");
+  EXPECT_EQ(model_.Find(id_)->Choice.Isrc, "DEA122400001");
+  EXPECT_EQ(model_.LengthOf(third), 20 * kSecond);
+  EXPECT_TRUE(model_.Adjacent(id_));
+  EXPECT_FALSE(model_.Adjacent(third));
+
+  // A mark moved: the piece before ends there, the index stays in the file.
+  heard_.clear();
+  model_.MoveMark(second, 25 * kSecond);
+  EXPECT_EQ(heard_, (std::vector<Kind>{Kind::Source, Kind::Source}));
+  EXPECT_EQ(Ranges()[0], (TitleSource{path, 0, 25 * kSecond}));
+  EXPECT_EQ(Ranges()[1], (TitleSource{path, 25 * kSecond, 15 * kSecond}));
+  EXPECT_EQ(model_.Find(second)->Choice.Indexes, (std::vector<std::int64_t>{5 * kSecond}));
+
+  heard_.clear();
+  model_.Join(second);
+  EXPECT_EQ(heard_, (std::vector<Kind>{Kind::Source, Kind::Removed}));
+  model_.Join(id_);
+  ASSERT_EQ(model_.Count(), 1u);
+  EXPECT_EQ(model_.At(0).Choice.Source, Source(1));
+  EXPECT_EQ(model_.At(0).Choice.Indexes, (std::vector<std::int64_t>{30 * kSecond}));
+}
+
+TEST_F(DiscModelSplitTest, BadInputIsRefusedInGermanAndChangesNothing) {
+  const TitleId second = model_.Split(id_, 30 * kSecond);
+  model_.SetIndexes(second, {10 * kSecond});
+  const TitleId other = model_.Insert(2, {Source(2)})[0];
+  const TitleId unread = model_.Insert(3, {Source(3)})[0];
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    const char* message;
+  } cases[] = {
+      {"mark past the end", [&] { model_.Split(second, 31 * kSecond); }, "liegt nicht im Titel"},
+      {"marks closer than 4 s", [&] { model_.Split(id_, 27 * kSecond); }, "weniger als 4 Sekunden"},
+      {"mark near the start", [&] { model_.Split(id_, 3 * kSecond); }, "weniger als 4 Sekunden"},
+      {"mark on an index", [&] { model_.Split(second, 10 * kSecond + 100); }, "Indexpunkt"},
+      {"length not known", [&] { model_.Split(unread, kSecond); }, "noch nicht gelesen"},
+      {"mark moved too close", [&] { model_.MoveMark(second, 57 * kSecond); }, "4 Sekunden"},
+      {"mark moved past the index", [&] { model_.MoveMark(second, 41 * kSecond); }, "Indexpunkt"},
+      {"no piece before", [&] { model_.MoveMark(other, 0); }, "kein Stück derselben Aufnahme"},
+      {"join another file", [&] { model_.Join(second); }, "kein anschließendes Stück"},
+      {"isrc", [&] { model_.SetIsrc(id_, "DE-A12-24-0001"); }, "ist kein ISRC"},
+      {"ean", [&] { model_.SetCatalogue("4006381333932"); }, "falsche Prüfziffer"},
+      {"pause", [&] { model_.SetPauseBefore(second, kMaxPauseSectors + 1); }, "Eine Pause dauert"},
+      {"index past the end", [&] { model_.SetIndexes(second, {30 * kSecond}); }, "hinter dem Ende"},
+  };
+  const DiscChoices before = model_.Choices();
+  heard_.clear();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.change();
+      ADD_FAILURE() << "taken";
+    } catch (const Refused& refused) {
+      EXPECT_THAT(refused.what(), ::testing::HasSubstr(c.message));
+    }
+    EXPECT_EQ(model_.Choices(), before);
+    EXPECT_TRUE(heard_.empty());
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ DiscChoices FullDisc() {
   disc.MatchLoudness = true;
   disc.TargetLufs = -14.25;
   disc.Text = {"Hochzeit", "Kapelle Ö", "", "", "", "zwei\nZeilen"};
+  disc.Catalogue = "4006381333931";
   DiscTitleChoice walzer;
   walzer.Source = {"/m/cds/01 Walzer.wav", 0, 0};
   walzer.Text.Title = "Walzer";
@@ -34,6 +35,11 @@ DiscChoices FullDisc() {
   live.GainDb = -1.5;
   live.PauseSectors = kMaxPauseSectors;
   live.Text.Composer = "\t\x01";
+  live.PregapFrames = 88200;
+  live.NextPregapFrames = 1176;
+  live.Indexes = {100000, 200000};
+  live.Isrc = "DEA122400001";
+  live.PreEmphasis = true;
   DiscTitleChoice elsewhere;
   elsewhere.Source = {"/other/x.wav", 0, 0};
   elsewhere.GainDb = 0.1;
@@ -49,6 +55,7 @@ TEST(ProjectTextTest, ReadableLinesAndPathsRelativeBelowTheProject) {
             "# docs/project-format.md beschreibt dieses Format.\n"
             "pause none\n"
             "loudness -14.25\n"
+            "catalogue 4006381333931\n"
             "disc-title Hochzeit\n"
             "disc-performer Kapelle Ö\n"
             "disc-message zwei\\nZeilen\n"
@@ -62,6 +69,12 @@ TEST(ProjectTextTest, ReadableLinesAndPathsRelativeBelowTheProject) {
             "range 441000 882000\n"
             "pause-before 13499\n"
             "gain -1.5\n"
+            "pregap 88200\n"
+            "next-pregap 1176\n"
+            "index 100000\n"
+            "index 200000\n"
+            "isrc DEA122400001\n"
+            "pre-emphasis on\n"
             "composer \\t\\x01\n"
             "\n"
             "file /other/x.wav\n"
@@ -122,6 +135,14 @@ TEST(ProjectReadTest, RefusedNamingTheFileAndTheLine) {
       {"Sonelka-Projekt 1\nfile a\nrange 5\n", "Zeile 3: „range“ braucht Anfang und Länge"},
       {"Sonelka-Projekt 1\nfile a\nrange -1 5\n", "Zeile 3: der Anfang „-1“"},
       {"Sonelka-Projekt 1\nfile a\nrange 0 5x\n", "Zeile 3: die Länge „5x“"},
+      {"Sonelka-Projekt 1\nfile a\nindex 9\nindex 9\n", "Zeile 4: die Indexpunkte eines Titels"},
+      {"Sonelka-Projekt 1\nfile a\nindex 0\n", "Zeile 3: der Indexpunkt „0“"},
+      {"Sonelka-Projekt 1\nfile a\npregap -1\n", "Zeile 3: der Vorlauf „-1“"},
+      {"Sonelka-Projekt 1\nfile a\nisrc DE-A12-24-0001\n",
+       "Zeile 3: „DE-A12-24-0001“ ist kein ISRC"},
+      {"Sonelka-Projekt 1\nfile a\npre-emphasis ja\n", "Zeile 3: „pre-emphasis“ ist on oder off"},
+      {"Sonelka-Projekt 1\ncatalogue 4006381333932\n",
+       "Zeile 2: Die Katalognummer 4006381333932 hat"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
