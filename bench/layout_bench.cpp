@@ -1,11 +1,15 @@
 // The Red Book layout of 10,000 titles, as the window recomputes it on every
 // change to a playlist. Prints layout_10k_ms: the median of several runs of
-// the slower of the two pauses (gapless cuts titles into pieces).
+// the slower of the two pauses (gapless cuts titles into pieces). And
+// split_99_layout_ms: a 74-minute recording split into 99 tracks in the
+// disc model, a mark near the start moved (by a few samples, back and
+// forth) and the disc laid out anew, the median of many.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "disc/DiscModel.h"
 #include "disc/Layout.h"
 
 namespace {
@@ -43,6 +47,36 @@ double MedianMs(const std::vector<disc::DiscTitle>& titles, disc::Pause pause) {
   return ms[ms.size() / 2];
 }
 
+double SplitMs() {
+  constexpr std::int64_t kRecording = 74 * 60 * 44100 + 123;
+  disc::DiscModel model;
+  disc::TitleFacts facts;
+  facts.State = disc::TitleFacts::Reading::Known;
+  facts.FormatTag = 1;
+  facts.SamplesPerSec = facts.SourceRate = 44100;
+  facts.BitsPerSample = 16;
+  facts.Channels = 2;
+  facts.Frames = facts.SourceFrames = kRecording;
+  disc::TitleId id = model.Insert(0, {{"/recording.wav", 0, 0}})[0];
+  model.SetFacts(id, facts);
+  for (int i = 1; i < 99; ++i) id = model.Split(id, kRecording / 99 + 7 * i);
+  (void)model.Layout();
+  // The second mark: nearly the whole disc after it is laid out anew.
+  const disc::TitleId moved = model.At(2).Id;
+  const std::int64_t at = model.At(2).Choice.Source.First;
+  std::vector<double> ms;
+  for (int run = 0; run < 201; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    model.MoveMark(moved, at + (run % 2 == 0 ? 301 : 0));
+    const disc::DiscLayout& layout = model.Layout();
+    const auto end = std::chrono::steady_clock::now();
+    if (layout.Tracks.size() != 99) std::fprintf(stderr, "not 99 tracks\n");
+    ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
 }  // namespace
 
 int main() {
@@ -51,5 +85,6 @@ int main() {
   const double gapless = MedianMs(titles, disc::Pause::None);
   std::fprintf(stderr, "2 s pauses: %.3f ms, gapless: %.3f ms\n", pauses, gapless);
   std::printf("layout_10k_ms=%.3f\n", std::max(pauses, gapless));
+  std::printf("split_99_layout_ms=%.4f\n", SplitMs());
   return 0;
 }

@@ -35,8 +35,6 @@ struct TitleSource {
   bool operator==(const TitleSource&) const = default;
 };
 
-// Up to 2:59:74 (minutes:seconds:sectors) of silence before a track.
-constexpr std::int64_t kMaxPauseSectors = 3 * 60 * kSectorsPerSecond - 1;
 // A gain the user may give a title, either way.
 constexpr double kMaxGainDb = 60;
 

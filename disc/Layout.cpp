@@ -21,68 +21,129 @@ void CheckTitles(const std::vector<DiscTitle>& titles, std::size_t from) {
   for (std::size_t i = from; i < titles.size(); ++i) {
     if (titles[i].Frames < 0 || titles[i].Frames > kMaxTitleFrames)
       throw std::invalid_argument("disc::LayOut: title length out of range");
+    const std::optional<std::int64_t>& pause = titles[i].PauseSectors;
+    if (pause && (*pause < 0 || *pause > kMaxPauseSectors))
+      throw std::invalid_argument("disc::LayOut: pause out of range");
   }
 }
 
 void Reset(Track& track) {
-  track.Pregap = track.Start = track.Sectors = track.Frames = track.Padding = 0;
+  track.Pregap = track.Silence = track.Start = track.Sectors = track.Frames = track.Padding = 0;
   track.Pieces.clear();
+  track.Indexes.clear();
   track.Problems.clear();
   track.Reason.clear();
 }
 
-// Each title on sectors of its own after a pause; its last sector padded.
-// A track depends on the titles up to its own only.
-void LayOutWithPauses(const std::vector<DiscTitle>& titles, std::vector<Track>& tracks,
-                      std::size_t from) {
-  std::int64_t next =
-      from == 0 ? kLeadInSectors : tracks[from - 1].Start + tracks[from - 1].Sectors;
-  for (std::size_t i = from; i < titles.size(); ++i) {
-    Track& track = tracks[i];
-    track.Pregap = i == 0 ? 0 : kPauseSectors;
-    track.Start = next + track.Pregap;
-    track.Frames = titles[i].Frames;
-    track.Sectors = SectorsUp(track.Frames);
-    track.Padding = track.Sectors * kFramesPerSector - track.Frames;
-    if (track.Frames > 0) track.Pieces.push_back({i, 0, track.Frames});
-    next = track.Start + track.Sectors;
-  }
-}
+// The titles' samples one after another (the stream) fall into runs: a run
+// begins at track 1 and at every track with silence before it, and is laid
+// on whole sectors from its first sample; only its last sector is padded.
+// Every point of a track (where its pregap's audio begins, INDEX 01, its
+// index points) lies at the sector boundary at or before its sample, so a
+// title's samples past its last whole sector open the next track and the
+// recording stays unbroken.
+//
+//   run:  |title 1        |title 2   .   |title 3 +pad|silence|title 4 +pad|
+//   track |1         | 2 (N of 1 + P of 2)|3     |         4
+//                    ^ INDEX 00 of 2      ^ INDEX 01 of 2
+class Runs {
+ public:
+  Runs(const std::vector<DiscTitle>& titles, Pause pause)
+      : titles_(titles), default_(pause == Pause::TwoSeconds ? kPauseSectors : 0) {}
 
-// The titles' samples as one stream; every track begins at the sector
-// boundary at or before its title's first sample, so the samples of the
-// title before that lie past it open this track. Only the end is padded.
-// A track depends on the titles up to the next one's, and on whether it is
-// the last.
-void LayOutGapless(const std::vector<DiscTitle>& titles, std::vector<Track>& tracks,
-                   std::size_t from) {
-  const std::size_t count = titles.size();
-  std::vector<std::int64_t> offset(count + 1, 0);  // of each title in the stream
-  for (std::size_t i = 0; i < count; ++i) offset[i + 1] = offset[i] + titles[i].Frames;
-  const auto boundaryBefore = [](std::int64_t frame) {
-    return frame / kFramesPerSector * kFramesPerSector;
-  };
-  if (from >= count) return;
-  // The title holding the first track's first sample; only moves forward.
-  const std::int64_t first = from == 0 ? 0 : boundaryBefore(offset[from]);
-  std::size_t title = static_cast<std::size_t>(
-      std::upper_bound(offset.begin(), offset.end(), first) - offset.begin() - 1);
-  for (std::size_t i = from; i < count; ++i) {
+  void From(std::vector<Track>& tracks, std::size_t from) {
+    const std::size_t count = titles_.size();
+    if (from >= count) return;
+    // The run that track `from` lies in, and where its titles begin.
+    std::size_t run = from;
+    while (run > 0 && Silence(run) == 0) --run;
+    std::int64_t offset = 0;  // of title `title` in the stream
+    std::size_t title = 0;
+    for (; title < run; ++title) offset += titles_[title].Frames;
+    runFrame_ = Begin(run, offset);
+    runSector_ =
+        run == 0 ? kLeadInSectors : tracks[run].Start - tracks[run].Pregap + tracks[run].Silence;
+    for (; title < from; ++title) offset += titles_[title].Frames;
+    // A run that begins at `from` is placed by LayOutTrack.
+    title_ = title;
+    titleAt_ = offset;
+    for (std::size_t i = from; i < count; ++i) LayOutTrack(tracks, i, offset);
+  }
+
+ private:
+  std::int64_t Silence(std::size_t i) const {
+    return i == 0 ? 0 : titles_[i].PauseSectors.value_or(default_);
+  }
+  std::int64_t Pregap(std::size_t i) const {
+    return std::clamp<std::int64_t>(titles_[i].PregapFrames, 0, titles_[i].Frames);
+  }
+  std::int64_t NextPregap(std::size_t i) const {
+    return std::clamp<std::int64_t>(titles_[i].NextPregapFrames, 0, titles_[i].Frames - Pregap(i));
+  }
+  // Where track i's samples begin in the stream: the previous title's last
+  // NextPregapFrames are its own. offset: title i's.
+  std::int64_t Begin(std::size_t i, std::int64_t offset) const {
+    return i == 0 ? 0 : offset - NextPregap(i - 1);
+  }
+  std::int64_t Snapped(std::int64_t frame) const {
+    return runFrame_ + (frame - runFrame_) / kFramesPerSector * kFramesPerSector;
+  }
+  std::int64_t SectorOf(std::int64_t snapped) const {
+    return runSector_ + (snapped - runFrame_) / kFramesPerSector;
+  }
+
+  // Track i; offset is title i's and becomes title i + 1's.
+  void LayOutTrack(std::vector<Track>& tracks, std::size_t i, std::int64_t& offset) {
     Track& track = tracks[i];
-    const std::int64_t begin = i == 0 ? 0 : boundaryBefore(offset[i]);
-    const std::int64_t end = i + 1 == count ? offset[count] : boundaryBefore(offset[i + 1]);
-    track.Start = kLeadInSectors + begin / kFramesPerSector;
-    track.Frames = end - begin;
-    track.Sectors = SectorsUp(track.Frames);
-    track.Padding = track.Sectors * kFramesPerSector - track.Frames;
-    for (std::int64_t at = begin; at < end;) {
-      while (offset[title + 1] <= at) ++title;
-      const std::int64_t upTo = std::min(end, offset[title + 1]);
-      track.Pieces.push_back({title, at - offset[title], upTo - at});
-      at = upTo;
+    const DiscTitle& title = titles_[i];
+    const std::int64_t begin = Begin(i, offset);
+    if (i > 0 && Silence(i) > 0) {
+      const Track& before = tracks[i - 1];
+      runSector_ = before.Start + before.Sectors + Silence(i);
+      runFrame_ = begin;
+    }
+    const std::int64_t next = offset + title.Frames;
+    const bool last = i + 1 == titles_.size() || Silence(i + 1) > 0;
+    const std::int64_t end = i + 1 == titles_.size() ? next : Begin(i + 1, next);
+    const std::int64_t from = Snapped(begin);
+    const std::int64_t upTo = last ? end : Snapped(end);
+    const std::int64_t index1 = Snapped(offset + Pregap(i));
+    track.Silence = Silence(i);
+    const std::int64_t audio = SectorOf(from);
+    track.Start = SectorOf(index1);
+    track.Pregap = track.Silence + track.Start - audio;
+    const std::int64_t endSector = last ? runSector_ + SectorsUp(end - runFrame_) : SectorOf(upTo);
+    track.Sectors = endSector - track.Start;
+    track.Frames = upTo - from;
+    track.Padding = (endSector - audio) * kFramesPerSector - track.Frames;
+    AddPieces(track, from, index1);
+    AddPieces(track, index1, upTo);
+    for (const std::int64_t at : title.Indexes) {
+      const std::int64_t sector = SectorOf(Snapped(std::clamp(offset + at, offset, next)));
+      const std::int64_t after = track.Indexes.empty() ? track.Start : track.Indexes.back();
+      if (sector > after && sector < endSector) track.Indexes.push_back(sector);
+    }
+    offset = next;
+  }
+
+  // The stream's samples [from, upTo) as runs of single titles.
+  void AddPieces(Track& track, std::int64_t from, std::int64_t upTo) {
+    while (title_ > 0 && titleAt_ > from) titleAt_ -= titles_[--title_].Frames;
+    for (std::int64_t at = from; at < upTo;) {
+      while (titleAt_ + titles_[title_].Frames <= at) titleAt_ += titles_[title_++].Frames;
+      const std::int64_t until = std::min(upTo, titleAt_ + titles_[title_].Frames);
+      track.Pieces.push_back({title_, at - titleAt_, until - at});
+      at = until;
     }
   }
-}
+
+  const std::vector<DiscTitle>& titles_;
+  const std::int64_t default_;
+  std::int64_t runFrame_ = 0;   // where the run begins in the stream
+  std::int64_t runSector_ = 0;  // its first sector on the disc
+  std::size_t title_ = 0;       // a title near the pieces being made
+  std::int64_t titleAt_ = 0;    // where it begins in the stream
+};
 
 void FindProblems(const std::vector<DiscTitle>& titles, std::vector<Track>& tracks,
                   std::size_t from) {
@@ -200,20 +261,16 @@ void LayOutInto(const std::vector<DiscTitle>& titles, Pause pause, DiscLayout& l
 void LayOutFrom(const std::vector<DiscTitle>& titles, Pause pause, DiscLayout& layout,
                 std::size_t first) {
   first = std::min({first, titles.size(), layout.Tracks.size()});
-  // Gapless, the track before the first changed title ends where that title
-  // begins, and the last track alone ends unrounded.
-  if (pause == Pause::None && first > 0) --first;
+  // The track before the first changed title ends where that title's track
+  // begins, and the last track of a run alone ends unrounded.
+  if (first > 0) --first;
   CheckTitles(titles, first);
   // Cleared, not freed: the tracks' vectors and strings keep their room.
   layout.Tracks.resize(titles.size());
   for (std::size_t i = first; i < titles.size(); ++i) Reset(layout.Tracks[i]);
   layout.Findings.clear();
   layout.TotalSectors = 0;
-  if (pause == Pause::TwoSeconds) {
-    LayOutWithPauses(titles, layout.Tracks, first);
-  } else {
-    LayOutGapless(titles, layout.Tracks, first);
-  }
+  Runs(titles, pause).From(layout.Tracks, first);
   if (!titles.empty()) {
     const Track& last = layout.Tracks.back();
     layout.TotalSectors = last.Start + last.Sectors;

@@ -21,6 +21,8 @@ constexpr std::int64_t kSectorBytes = 2352;
 constexpr std::int64_t kFramesPerSector = 588;
 constexpr std::int64_t kLeadInSectors = 150;
 constexpr std::int64_t kPauseSectors = 150;
+// Up to 2:59:74 (minutes:seconds:sectors) of silence before a track.
+constexpr std::int64_t kMaxPauseSectors = 3 * 60 * kSectorsPerSecond - 1;
 constexpr std::int64_t kDisc74Sectors = 74 * 60 * kSectorsPerSecond;  // 333,000
 constexpr std::int64_t kDisc80Sectors = 80 * 60 * kSectorsPerSecond;  // 360,000
 constexpr std::size_t kMaxTracks = 99;
@@ -85,13 +87,22 @@ struct Piece {
 //   Pause::None           |title 1 | 1 title 2  | 2 title 3 +pad|
 //                          ^ sector boundaries: the samples of title 1 past
 //                            its last whole sector open track 2, and so on
+//
+// A track's pregap is its silence, then audio before INDEX 01 (Start):
+//
+//   |..track n-1 +pad|silence|pregap audio|Start (INDEX 01) .. INDEX 02 ..|
+//                    |<------- Pregap --->|<--------- Sectors ----------->|
+//                    |Silence|
 struct Track {
-  std::int64_t Pregap = 0;    // sectors of pause before Start; 0 for track 1
-  std::int64_t Start = 0;     // absolute sector where its audio begins
-  std::int64_t Sectors = 0;   // from Start to the next pause or track
-  std::int64_t Frames = 0;    // of samples in those sectors
+  std::int64_t Pregap = 0;    // sectors before Start that are the track's (INDEX 00)
+  std::int64_t Silence = 0;   // of Pregap, the silence at its beginning; the rest is audio
+  std::int64_t Start = 0;     // absolute sector of INDEX 01
+  std::int64_t Sectors = 0;   // from Start to the next track's pregap, or the disc's end
+  std::int64_t Frames = 0;    // of samples from the end of its Silence on
   std::int64_t Padding = 0;   // frames of silence that fill its last sector
-  std::vector<Piece> Pieces;  // its samples, in order; Frames in all
+  std::vector<Piece> Pieces;  // its samples, in order, from the end of its Silence; Frames in
+                              // all; none crosses Start
+  std::vector<std::int64_t> Indexes;  // INDEX 02 on: absolute sectors, past Start, ascending
   std::vector<Problem> Problems;
   std::string Reason;  // NotAWave's reason as given
   bool operator==(const Track&) const = default;
@@ -124,6 +135,10 @@ void LayOutInto(const std::vector<DiscTitle>& titles, Pause pause, DiscLayout& l
 // The same for a list that differs from the one layout was made of (with
 // the same pause) only from the title at first on: the tracks before it are
 // kept as they are, so a change near the end of a long list costs little.
+// A title's PauseSectors outside [0, kMaxPauseSectors] raise
+// std::invalid_argument too; pregaps and index points are taken within
+// the title (clamped) and an index point that falls on no sector of its
+// own past INDEX 01 is left out.
 void LayOutFrom(const std::vector<DiscTitle>& titles, Pause pause, DiscLayout& layout,
                 std::size_t first);
 

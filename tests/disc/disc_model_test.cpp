@@ -55,7 +55,8 @@ TitleFacts RefusedFacts() {
 
 DiscLayout FromScratch(const DiscModel& model) {
   std::vector<DiscTitle> titles;
-  for (std::size_t i = 0; i < model.Count(); ++i) titles.push_back(DiscTitleOf(model.At(i).Facts));
+  for (std::size_t i = 0; i < model.Count(); ++i)
+    titles.push_back(DiscTitleOf(model.At(i).Facts, model.At(i).Choice));
   return LayOut(titles, model.DefaultPause());
 }
 
@@ -214,21 +215,42 @@ TEST(DiscModelTest, LayoutAfterRandomChangesEqualsOneFromScratch) {
     const auto below = [&random](std::size_t n) {
       return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
     };
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 600; ++round) {
       const std::size_t count = model.Count();
-      switch (count < 3 ? 0 : below(4)) {
-        case 0:
-          model.Insert(below(count + 1), Sources(round, 1 + static_cast<int>(below(3))));
-          break;
-        case 1:
-          model.Remove(below(count), 1);
-          break;
-        case 2:
-          model.Move(below(count), 1, below(count));
-          break;
-        default:
-          model.SetFacts(model.At(below(count)).Id,
-                         Known(static_cast<std::int64_t>(below(6 * 44100))));
+      const TitleId some = count == 0 ? 0 : model.At(below(count)).Id;
+      const auto frames = [&](std::size_t most) { return static_cast<std::int64_t>(below(most)); };
+      try {
+        switch (count < 3 ? 0 : below(9)) {
+          case 0:
+            model.Insert(below(count + 1), Sources(round, 1 + static_cast<int>(below(3))));
+            break;
+          case 1:
+            model.Remove(below(count), 1);
+            break;
+          case 2:
+            model.Move(below(count), 1, below(count));
+            break;
+          case 3:
+            model.SetFacts(some, Known(frames(40 * 44100)));
+            break;
+          case 4:
+            model.SetPauseBefore(
+                some, below(2) == 0 ? std::nullopt : std::optional<std::int64_t>(frames(300)));
+            break;
+          case 5:
+            model.SetPregap(some, frames(3 * 44100));
+            break;
+          case 6:
+            model.SetNextPregap(some, frames(3 * 44100));
+            break;
+          case 7:
+            model.SetIndexes(some, {frames(20 * 44100) + 1000});
+            break;
+          default:
+            model.Split(some, frames(40 * 44100));
+        }
+      } catch (const Refused&) {
+        // Refused as the editor's checks refuse: nothing changed.
       }
       if (below(3) == 0) {
         ASSERT_EQ(model.Layout(), FromScratch(model)) << "round " << round;

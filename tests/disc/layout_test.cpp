@@ -228,7 +228,8 @@ void ExpectSamplesCovered(const DiscLayout& layout, const std::vector<DiscTitle>
       inTrack += piece.Frames;
     }
     EXPECT_EQ(inTrack, track.Frames);
-    EXPECT_EQ(track.Frames + track.Padding, track.Sectors * kFramesPerSector);
+    EXPECT_EQ(track.Frames + track.Padding,
+              (track.Pregap - track.Silence + track.Sectors) * kFramesPerSector);
     EXPECT_GE(track.Padding, 0);
   }
   while (title < titles.size() && next == titles[title].Frames) ++title, next = 0;
@@ -338,6 +339,116 @@ TEST(LayoutTest, EveryLayoutCoversEverySampleOnce) {
       EXPECT_EQ(layout.Tracks[i].Start, before.Start + before.Sectors + layout.Tracks[i].Pregap);
     }
   }
+}
+
+DiscTitle Cd(std::int64_t frames, std::optional<std::int64_t> pause = std::nullopt,
+             std::int64_t pregap = 0, std::int64_t nextPregap = 0,
+             std::vector<std::int64_t> indexes = {}) {
+  return {TitleKind::CdAudio, frames, {}, pause, pregap, nextPregap, std::move(indexes)};
+}
+
+// Where each track's pregap, INDEX 01 and index points fall, for each way
+// a sheet or the editor puts them.
+TEST(LayoutTest, PausesPregapAudioAndIndexPointsOfTheirOwn) {
+  struct Expected {
+    std::int64_t silence, pregap, start, sectors;
+    std::vector<std::int64_t> indexes = {};
+  };
+  const std::int64_t a = 300 * 588 + 10;  // ends mid-sector
+  const struct {
+    const char* name;
+    std::vector<DiscTitle> titles;
+    Pause pause;
+    std::vector<Expected> tracks;
+  } cases[] = {
+      {"pauses of their own beside the disc's",
+       {Cd(a), Cd(400 * 588, 0), Cd(400 * 588, 75), Cd(400 * 588)},
+       Pause::TwoSeconds,
+       // Track 2 follows gapless: it opens with title 1's last 10 frames.
+       {{0, 0, 150, 300}, {0, 0, 450, 401}, {75, 75, 926, 400}, {150, 150, 1476, 400}}},
+      {"the longest pause",
+       {Cd(a), Cd(a, kMaxPauseSectors)},
+       Pause::None,
+       {{0, 0, 150, 301}, {kMaxPauseSectors, kMaxPauseSectors, 451 + kMaxPauseSectors, 301}}},
+      // One image, INDEX 00 in the audio: title 2 begins with its pregap.
+      {"pregap audio at the title's start",
+       {Cd(300 * 588), Cd(500 * 588, 0, 150 * 588)},
+       Pause::TwoSeconds,
+       {{0, 0, 150, 300}, {0, 150, 600, 350}}},
+      // File per track, INDEX 00 in the previous file: the same disc.
+      {"pregap audio at the previous title's end",
+       {Cd(450 * 588, std::nullopt, 0, 150 * 588), Cd(350 * 588, 0)},
+       Pause::TwoSeconds,
+       {{0, 0, 150, 300}, {0, 150, 600, 350}}},
+      {"silence, then pregap audio",
+       {Cd(300 * 588), Cd(500 * 588, 75, 75 * 588)},
+       Pause::None,
+       {{0, 0, 150, 300}, {75, 150, 600, 425}}},
+      {"a hidden first track",
+       {Cd(1000 * 588, std::nullopt, 600 * 588)},
+       Pause::TwoSeconds,
+       {{0, 600, 750, 400}}},
+      // Index points snap down to their sector; one that falls on INDEX 01's
+      // sector or past the track is left out.
+      {"index points",
+       {Cd(a, std::nullopt, 0, 0, {100 * 588 + 587, 100 * 588 + 588, 400 * 588}),
+        Cd(a, 0, 588, 0, {600})},
+       Pause::None,
+       {{0, 0, 150, 300, {250, 251}}, {0, 1, 451, 300}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DiscLayout layout = LayOut(c.titles, c.pause);
+    ASSERT_EQ(layout.Tracks.size(), c.tracks.size());
+    for (std::size_t i = 0; i < c.tracks.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Track& t = layout.Tracks[i];
+      EXPECT_EQ(t.Silence, c.tracks[i].silence);
+      EXPECT_EQ(t.Pregap, c.tracks[i].pregap);
+      EXPECT_EQ(t.Start, c.tracks[i].start);
+      EXPECT_EQ(t.Sectors, c.tracks[i].sectors);
+      EXPECT_EQ(t.Indexes, c.tracks[i].indexes);
+      // No piece crosses INDEX 01: the sheets put START between them.
+      std::int64_t at = (t.Start - t.Pregap + t.Silence) * kFramesPerSector;
+      for (const Piece& piece : t.Pieces) {
+        EXPECT_FALSE(at < t.Start * kFramesPerSector &&
+                     at + piece.Frames > t.Start * kFramesPerSector);
+        at += piece.Frames;
+      }
+      if (i > 0) {
+        const Track& before = layout.Tracks[i - 1];
+        EXPECT_EQ(t.Start - t.Pregap, before.Start + before.Sectors);
+      }
+    }
+    ExpectSamplesCovered(layout, c.titles);
+  }
+}
+
+// One recording of 74 minutes in 99 pieces that meet mid-sector: the
+// tracks hold it end to end, every sample once, only the end padded; and
+// laid out anew from any piece it is the same.
+TEST(LayoutTest, ASplitRecordingIsUnbrokenAndLaidOutAnewInPart) {
+  std::vector<DiscTitle> pieces;
+  std::int64_t total = 0;
+  for (int i = 0; i < 99; ++i) {
+    pieces.push_back(
+        Cd(44 * kSecond + 37 * i + 1, i == 0 ? std::nullopt : std::optional<std::int64_t>(0)));
+    total += pieces.back().Frames;
+  }
+  DiscLayout layout = LayOut(pieces, Pause::TwoSeconds);
+  ExpectSamplesCovered(layout, pieces);
+  EXPECT_EQ(layout.TotalSectors, kLeadInSectors + (total + 587) / 588);
+  for (const Track& t : layout.Tracks) EXPECT_EQ(t.Pregap, 0);
+  EXPECT_EQ(layout.Tracks.back().Padding, (total + 587) / 588 * 588 - total);
+  for (std::size_t moved : {1, 50, 98}) {
+    SCOPED_TRACE(moved);
+    pieces[moved - 1].Frames += 700;  // a mark moved later
+    pieces[moved].Frames -= 700;
+    LayOutFrom(pieces, Pause::TwoSeconds, layout, moved - 1);
+    EXPECT_TRUE(layout == LayOut(pieces, Pause::TwoSeconds));
+  }
+  pieces[10].PauseSectors = -1;
+  EXPECT_THROW(LayOut(pieces, Pause::None), std::invalid_argument);
 }
 
 TEST(LayoutTest, TrackReasonsInGerman) {
