@@ -170,6 +170,42 @@ void DiscImageSeeds(const fs::path& folder) {
   for (const auto& [name, text] : seeds) Write(folder, name, Bytes(text.begin(), text.end()));
 }
 
+// Sheets to open as a disc, after the byte that picks their place: the
+// styles rippers write (an image, a gap in the previous file, PREGAP) and
+// our own TOC file.
+void SheetSeeds(const fs::path& cue, const fs::path& toc) {
+  const std::pair<const char*, std::string> cues[] = {
+      {"image",
+       "\x00CATALOG 4006381123453\nTITLE \"Platte\"\nFILE \"img.wav\" WAVE\n"
+       "  TRACK 01 AUDIO\n    FLAGS PRE DCP\n    ISRC DEA123456789\n    INDEX 01 00:00:00\n"
+       "    INDEX 02 00:01:00\n  TRACK 02 MODE1/2352\n    INDEX 01 00:03:00\n"
+       "  TRACK 03 AUDIO\n    INDEX 00 00:05:00\n    INDEX 01 00:06:00\n"},
+      {"previous_file",
+       "\x01\xEF\xBB\xBF"
+       "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+       "  TRACK 02 AUDIO\n    TITLE \"T\xE4nze\"\n    INDEX 00 00:08:00\nFILE \"b.wav\" WAVE\n"
+       "    INDEX 01 00:00:00\n"},
+      {"pregap",
+       "\x02"
+       "FILE a.wav WAVE\n TRACK 01 AUDIO\n  PREGAP 00:02:00\n  INDEX 01 00:00:00\n"
+       "  POSTGAP 00:01:00\nFILE \"../b.wav\" WAVE\n"},
+  };
+  for (const auto& [name, text] : cues) Write(cue, name, Bytes(text.begin(), text.end()));
+  const std::pair<const char*, std::string> tocs[] = {
+      {"export",
+       "\x00// Audio-CD\nCD_DA\n\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n"
+       "  LANGUAGE 0 {\n    TITLE \"T\\344nze\"\n    PERFORMER \"\"\n  }\n}\n\nTRACK AUDIO\n"
+       "CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Eins\"\n  }\n}\nFILE \"a.wav\" 0 220500\n"
+       "\nTRACK AUDIO\nPREGAP 00:02:00\nFILE \"a.wav\" 220500 100\nSILENCE 488\n"},
+      {"hand",
+       "\x01"
+       "CATALOG \"4006381123453\"\nTRACK AUDIO\nISRC \"DEA123456789\"\n"
+       "NO COPY PRE_EMPHASIS\nFILE \"a.wav\" 00:00:10 00:03:00\nSTART\n"
+       "AUDIOFILE \"b.wav\" 0\nINDEX 00:01:00\nTRACK MODE1\nDATAFILE \"d.bin\"\n"},
+  };
+  for (const auto& [name, text] : tocs) Write(toc, name, Bytes(text.begin(), text.end()));
+}
+
 // CD-TEXT packs as a drive returns them: text packs of the disc and two
 // tracks, then the three packs of size information libcdio insists on.
 std::uint16_t PackCrc(const std::uint8_t* pack) {
@@ -293,5 +329,8 @@ int main(int argc, char** argv) {
   Mp3Seeds(root / "mp3_gapless_fuzzer");
   fs::create_directories(root / "label_reader_fuzzer");
   LabelSeeds(root / "label_reader_fuzzer");
+  fs::create_directories(root / "cue_reader_fuzzer");
+  fs::create_directories(root / "toc_reader_fuzzer");
+  SheetSeeds(root / "cue_reader_fuzzer", root / "toc_reader_fuzzer");
   return 0;
 }
