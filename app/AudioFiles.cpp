@@ -1,18 +1,20 @@
 #include "app/AudioFiles.h"
 
+#include "app/PathText.h"
+#include "disc/Formats.h"
+
 namespace sonelka {
 
 const QStringList& OtherAudioMasks() {
-  static const QStringList masks{"*.flac", "*.ogg", "*.oga",  "*.opus",
-                                 "*.mp3",  "*.aif", "*.aiff", "*.aifc"};
+  static const QStringList masks = [] {
+    QStringList all;
+    for (const std::string& extension : disc::OtherAudioExtensions())
+      all << "*." + QString::fromStdString(extension);
+    return all;
+  }();
   return masks;
 }
 
-bool IsOtherAudioFile(const QString& name) {
-  const qsizetype dot = name.lastIndexOf('.');
-  if (dot < 0 || name.indexOf('/', dot) >= 0) return false;
-  const QString mask = "*" + name.mid(dot).toLower();
-  return OtherAudioMasks().contains(mask);
-}
+bool IsOtherAudioFile(const QString& name) { return disc::HasOtherAudioExtension(PathBytes(name)); }
 
 }  // namespace sonelka

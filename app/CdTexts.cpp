@@ -60,6 +60,8 @@ QString InfoLine(const TitleInfo& info) {
   }
   const QString length = MinutesText(SecondsUp(info.CdFrames));
   if (IsCdAudio(info)) return length + ", " + FormatText(info);
+  // A FLAC, MP3, ... title: what it is and that it is converted.
+  if (!info.Conversion.empty()) return length + ", " + QString::fromStdString(info.Conversion);
   return length + ", Kein CD-Audio-Format: " + FormatText(info);
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "app/Player.h"
+#include "app/TitleStream.h"
 #include "dsound/DSound.h"
 #include "platform/Exception.h"
 #include "platform/MessageHook.h"
@@ -25,7 +26,8 @@ DWORD LastByteBefore(DWORD end) { return end > 0 ? end - 1 : 0; }
 
 bool LoadTitleFile(const std::string& FileName, TDSoundStreamBuffer* Buffer, DWORD Flags) {
   try {
-    Buffer->LoadFromFile(FileName, Flags | kStreamingFlags);
+    // As LoadFromFile, but a FLAC, MP3, ... file is read as it will be burnt.
+    Buffer->LoadFromStream(sonelka::OpenTitleStream(FileName), Flags | kStreamingFlags);
   } catch (const Exception& e) {
     platform::ShowMessage(e.Message());
     return false;

@@ -1,8 +1,10 @@
 #include "app/TitleInfo.h"
 
 #include <memory>
+#include <optional>
 
 #include "disc/Export.h"
+#include "disc/Formats.h"
 #include "platform/Exception.h"
 #include "wave/DXWaveUtils.h"
 
@@ -40,6 +42,25 @@ TitleInfo AskTheExport(const std::string& path, TitleInfo refused) {
   return refused;
 }
 
+// A FLAC, MP3, ... title plays as its CD-ready conversion (TitleStream.h):
+// known, as long as it decodes, at the length it decodes to. No WAV format
+// tag: it is never CD audio as it stands.
+std::optional<TitleInfo> DecodedTitleInfo(const std::string& path) {
+  std::string damage;
+  const std::optional<disc::SourceFormat> format = disc::ProbeSource(path, &damage);
+  if (!damage.empty()) return Refused(std::move(damage));
+  if (!format || format->CdAudio || format->Channels > 2) return std::nullopt;
+  TitleInfo info;
+  info.State = TitleInfo::Reading::Known;
+  info.SamplesPerSec = format->Rate;
+  info.BitsPerSample = format->Bits;
+  info.Channels = format->Channels;
+  info.Frames = disc::CdFramesOf(*format);
+  info.CdFrames = CeilDiv(info.Frames, disc::kFramesPerSector);
+  info.Conversion = disc::ConversionText(*format);
+  return info;
+}
+
 }  // namespace
 
 TitleInfo TitleInfoOf(const TWaveFile& wave) {
@@ -69,6 +90,9 @@ TitleInfo TitleInfoOf(const TWaveFile& wave) {
 
 TitleInfo ReadTitleInfo(const std::string& path) noexcept {
   try {
+    if (disc::HasOtherAudioExtension(path)) {
+      if (std::optional<TitleInfo> decoded = DecodedTitleInfo(path)) return std::move(*decoded);
+    }
     TWaveFile wave;
     if (!WaveOpen(std::make_unique<platform::TFileStream>(path), wave)) {
       return AskTheExport(path, Refused(kNotAWaveText));

@@ -22,7 +22,9 @@ TitleInfo TitleInfoOf(const TWaveFile& wave);
 
 // Reads the header of the file at path; never raises. Any thread: each call
 // uses a wave record of its own. A file the reader refuses is asked of the
-// export's reader too (ExportOnly).
+// export's reader too (ExportOnly). A FLAC, Ogg, Opus, MP3 or AIFF file is
+// decoded whole (once while it is unchanged): known, not CD audio, with
+// Conversion saying what it is; refused, with why, when it is damaged.
 TitleInfo ReadTitleInfo(const std::string& path) noexcept;
 
 // The German reason for a file the reader refuses.

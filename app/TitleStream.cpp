@@ -1,0 +1,26 @@
+#include "app/TitleStream.h"
+
+#include <optional>
+
+#include "disc/CdWavStream.h"
+#include "disc/Export.h"
+#include "disc/Formats.h"
+#include "platform/Exception.h"
+
+namespace sonelka {
+
+std::unique_ptr<platform::TStream> OpenTitleStream(const std::string& path) {
+  auto file = std::make_unique<platform::TFileStream>(path);  // says why it cannot be opened
+  if (!disc::HasOtherAudioExtension(path)) return file;
+  std::string damage;
+  const std::optional<disc::SourceFormat> format = disc::ProbeSource(path, &damage);
+  if (!damage.empty()) throw Exception("Titel „" + path + "“: " + damage);
+  // Not a sound file libsndfile reads: the player's reader refuses it as
+  // it refuses any other file.
+  if (!format || format->CdAudio) return file;
+  if (format->Channels > 2)
+    throw Exception("Titel „" + path + "“: " + disc::ConversionText(*format));
+  return std::make_unique<disc::CdWavStream>(path, *format);
+}
+
+}  // namespace sonelka
