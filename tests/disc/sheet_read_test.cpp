@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "disc/Export.h"
 #include "disc/ExportFixture.h"
 #include "disc/SheetRead.h"
 #include "platform/Exception.h"
