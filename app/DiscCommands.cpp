@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "app/BurnDialog.h"
+#include "app/DiscWindow.h"
 #include "app/ExportDialog.h"
 #include "app/PathText.h"
 #include "app/PlaylistInfo.h"
@@ -30,6 +31,9 @@ std::vector<std::int64_t> CountedFrames(const disc::DiscModel& disc) {
 
 DiscCommands::DiscCommands(QWidget* window, PlaylistInfo& playlist, QMenu* menu, QObject* parent)
     : QObject(parent), window_(window), playlist_(playlist) {
+  QAction* edit = menu->addAction("CD bearbeiten…", this,
+                                  [this] { platform::qt::RunHandler([this] { EditDisc(); }); });
+  edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   QAction* exportAction = menu->addAction("Für das Brennen exportieren…", this, [this] {
     platform::qt::RunHandler([this] { ExportDialog(); });
   });
@@ -40,6 +44,7 @@ DiscCommands::DiscCommands(QWidget* window, PlaylistInfo& playlist, QMenu* menu,
   menu->addAction("CD prüfen…", this,
                   [this] { platform::qt::RunHandler([this] { VerifyDialog(); }); });
   // The window's keys wherever the focus is in it.
+  window_->addAction(edit);
   window_->addAction(exportAction);
   window_->addAction(burn);
 }
@@ -49,6 +54,18 @@ bool DiscCommands::SayIfEmpty() const {
   platform::ShowMessage("Die Abspielliste ist leer: es gibt nichts zu brennen.");
   return true;
 }
+
+void DiscCommands::EditDisc() {
+  if (!editor_) {
+    editor_ = new DiscWindow(playlist_, window_);
+    editor_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  editor_->show();
+  editor_->raise();
+  editor_->activateWindow();
+}
+
+DiscWindow* DiscCommands::Editor() const { return editor_; }
 
 void DiscCommands::ExportDialog() {
   if (SayIfEmpty()) return;

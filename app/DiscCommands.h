@@ -1,9 +1,11 @@
 #pragma once
-// From the playlist to the burner: "Für das Brennen exportieren…" (Ctrl+E)
+// The disc as a document, "CD bearbeiten…" (Ctrl+D), and from the playlist
+// to the burner: "Für das Brennen exportieren…" (Ctrl+E)
 // and "Brennen…" (Ctrl+B), keys of the window and entries of the playlist's
 // context menu, and "CD prüfen…" in that menu. Each opens a dialog of its own (ExportDialog,
 // BurnDialog); the work runs off the main thread there. Main thread only.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -16,6 +18,7 @@ class QWidget;
 
 namespace sonelka {
 
+class DiscWindow;
 class PlaylistInfo;
 
 // The 44,100 Hz frames the window counted of each title, for the export;
@@ -30,6 +33,9 @@ class DiscCommands : public QObject {
   // to menu (the playlist's context menu); the dialogs open over window.
   DiscCommands(QWidget* window, PlaylistInfo& playlist, QMenu* menu, QObject* parent);
 
+  // Opens the disc window, or brings the one open to the front.
+  void EditDisc();
+  DiscWindow* Editor() const;
   // Asks for a folder, then opens the export dialog for it.
   void ExportDialog();
   // The export dialog for a folder already chosen.
@@ -50,6 +56,7 @@ class DiscCommands : public QObject {
   QWidget* window_;
   PlaylistInfo& playlist_;
   QString lastFolder_;
+  QPointer<DiscWindow> editor_;
 };
 
 }  // namespace sonelka

@@ -1,0 +1,270 @@
+#include "app/DiscTable.h"
+
+#include <QBrush>
+#include <QUndoCommand>
+#include <QUndoStack>
+#include <functional>
+#include <utility>
+
+#include "app/CdTexts.h"
+#include "app/PlaylistInfo.h"
+#include "app/TimeText.h"
+#include "disc/Texts.h"
+#include "levels/Texts.h"
+
+namespace sonelka {
+
+namespace {
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+QString Msf(std::int64_t sectors) { return FromUtf8(disc::MsfText(sectors)); }
+
+// An edit as two steps: redo makes it, undo takes it back.
+class Edit : public QUndoCommand {
+ public:
+  Edit(const QString& text, std::function<void()> redo, std::function<void()> undo)
+      : QUndoCommand(text), redo_(std::move(redo)), undo_(std::move(undo)) {}
+  void redo() override { redo_(); }
+  void undo() override { undo_(); }
+
+ private:
+  std::function<void()> redo_;
+  std::function<void()> undo_;
+};
+
+const char* const kHeaders[] = {"Nr",     "Titel",       "Interpret", "Länge",
+                                "Beginn", "Pause davor", "Lautheit",  "ISRC"};
+
+}  // namespace
+
+void ApplyChoice(disc::DiscModel& model, disc::TitleId id, const disc::DiscTitleChoice& choice) {
+  if (!model.Find(id)) return;
+  model.SetText(id, choice.Text);
+  model.SetGain(id, choice.GainDb);
+  model.SetPauseBefore(id, choice.PauseSectors);
+}
+
+DiscTable::DiscTable(PlaylistInfo& playlist, QUndoStack& undo, QObject* parent)
+    : QAbstractTableModel(parent), playlist_(playlist), undo_(undo) {
+  listenKey_ = playlist_.Disc().Listen([this](const disc::DiscChange& change) { Heard(change); });
+  connect(&playlist_, &PlaylistInfo::LaidOut, this, &DiscTable::LaidOut);
+}
+
+DiscTable::~DiscTable() { playlist_.Disc().Unlisten(listenKey_); }
+
+int DiscTable::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(playlist_.Disc().Count());
+}
+
+int DiscTable::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumns;
+}
+
+disc::TitleId DiscTable::IdAt(int row) const {
+  const disc::DiscModel& model = playlist_.Disc();
+  if (row < 0 || static_cast<std::size_t>(row) >= model.Count()) return 0;
+  return model.At(static_cast<std::size_t>(row)).Id;
+}
+
+QVariant DiscTable::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+      section >= kColumns)
+    return {};
+  return QString(kHeaders[section]);
+}
+
+Qt::ItemFlags DiscTable::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+  const int column = index.column();
+  // No pause before the first track: the disc's two seconds before it are
+  // the lead-in's, not the user's.
+  if (column == kTitle || column == kPerformer || (column == kPause && index.row() > 0))
+    flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+QString DiscTable::Shown(const disc::ModelTitle& title, int column) const {
+  const disc::CdTextFields& text = title.Choice.Text;
+  const auto proposed = proposal_.find(title.Id);
+  const bool known = proposed != proposal_.end();
+  if (column == kTitle)
+    return FromUtf8(!text.Title.empty() || !known ? text.Title : proposed->second.Title);
+  return FromUtf8(!text.Performer.empty() || !known ? text.Performer : proposed->second.Performer);
+}
+
+QVariant DiscTable::data(const QModelIndex& index, int role) const {
+  const disc::DiscModel& model = playlist_.Disc();
+  const auto row = static_cast<std::size_t>(index.row());
+  if (!index.isValid() || row >= model.Count()) return {};
+  const disc::ModelTitle& title = model.At(row);
+  const disc::DiscLayout& layout = model.LastLayout();
+  const disc::Track* track = row < layout.Tracks.size() ? &layout.Tracks[row] : nullptr;
+  if (role == Qt::ForegroundRole && track && !track->Problems.empty())
+    return QBrush(WarningColour());
+  if (role == Qt::ToolTipRole) {
+    if (!track || track->Problems.empty()) return {};
+    QStringList reasons;
+    for (const std::string& reason : disc::TrackReasons(*track)) reasons << FromUtf8(reason);
+    return reasons.join('\n');
+  }
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  switch (index.column()) {
+    case kNumber:
+      return index.row() + 1;
+    case kTitle:
+    case kPerformer:
+      return Shown(title, index.column());
+    case kLength:
+      return track ? Msf(track->Sectors) : QString("…");
+    case kStart:
+      return track ? Msf(track->Start) : QString("…");
+    case kPause:
+      if (row == 0) return QString();
+      return track ? Msf(track->Pregap) : QString("…");
+    case kLoudness:
+      if (!title.Levels) return QString("…");
+      if (title.Levels->State != levels::TLevelsState::Measured) return QString("–");
+      return FromUtf8(levels::DecimalText(title.Levels->IntegratedLufs)) + " LUFS";
+    default:
+      return QString();
+  }
+}
+
+bool DiscTable::setData(const QModelIndex& index, const QVariant& value, int role) {
+  const disc::DiscModel& model = playlist_.Disc();
+  if (role != Qt::EditRole || !index.isValid() ||
+      static_cast<std::size_t>(index.row()) >= model.Count())
+    return false;
+  const disc::ModelTitle& title = model.At(static_cast<std::size_t>(index.row()));
+  switch (index.column()) {
+    case kTitle:
+    case kPerformer:
+      return SetText(title, index.column(), value.toString());
+    case kPause:
+      return SetPause(title, index.row(), value.toString());
+    default:
+      return false;
+  }
+}
+
+// What the tags propose is no choice: a field written as they propose it
+// is kept empty, and follows the tags.
+bool DiscTable::SetText(const disc::ModelTitle& title, int column, const QString& text) {
+  disc::DiscTitleChoice after = title.Choice;
+  const auto proposed = proposal_.find(title.Id);
+  const std::string shown = text.toStdString();
+  const bool performer = column == kPerformer;
+  const std::string tag = proposed == proposal_.end()
+                              ? std::string()
+                              : (performer ? proposed->second.Performer : proposed->second.Title);
+  (performer ? after.Text.Performer : after.Text.Title) = shown == tag ? std::string() : shown;
+  if (after == title.Choice) return true;
+  PushChoice(performer ? "Interpret ändern" : "Titel ändern", title.Id, title.Choice, after);
+  return true;
+}
+
+bool DiscTable::SetPause(const disc::ModelTitle& title, int row, const QString& text) {
+  if (row == 0) return false;
+  disc::DiscTitleChoice after = title.Choice;
+  const QString typed = text.trimmed();
+  if (typed.isEmpty()) {
+    after.PauseSectors.reset();  // the disc's pause again
+  } else {
+    const auto sectors = SectorsOfText(typed.toStdString());
+    if (!sectors) {
+      emit refused("„" + typed + "“ ist keine Pause: Minuten:Sekunden:Sektoren wie 0:02:00");
+      return false;
+    }
+    if (*sectors > disc::kMaxPauseSectors) {
+      emit refused("Die Pause vor einem Titel ist höchstens " + Msf(disc::kMaxPauseSectors) +
+                   " lang, nicht " + Msf(*sectors) + ".");
+      return false;
+    }
+    after.PauseSectors = *sectors;
+    // The pause shown, taken back unchanged from its editor, is no choice.
+    const disc::DiscLayout& layout = playlist_.Disc().LastLayout();
+    const auto at = static_cast<std::size_t>(row);
+    if (!title.Choice.PauseSectors && at < layout.Tracks.size() &&
+        layout.Tracks[at].Pregap == *sectors)
+      after.PauseSectors.reset();
+  }
+  if (after == title.Choice) return true;
+  PushChoice("Pause ändern", title.Id, title.Choice, after);
+  return true;
+}
+
+void DiscTable::PushChoice(const QString& what, disc::TitleId id, disc::DiscTitleChoice before,
+                           disc::DiscTitleChoice after) {
+  disc::DiscModel& model = playlist_.Disc();
+  undo_.push(new Edit(
+      what, [&model, id, after] { ApplyChoice(model, id, after); },
+      [&model, id, before] { ApplyChoice(model, id, before); }));
+}
+
+void DiscTable::SetProposal(const std::unordered_map<disc::TitleId, disc::CdTextEntry>& tracks,
+                            const disc::CdTextEntry& disc) {
+  proposal_ = tracks;
+  discProposal_ = disc;
+  if (rowCount() > 0) emit dataChanged(index(0, kTitle), index(rowCount() - 1, kPerformer));
+  emit discChanged();
+}
+
+QString DiscTable::DiscField(bool performer) const {
+  const disc::CdTextFields& text = playlist_.Disc().DiscText();
+  const std::string& chosen = performer ? text.Performer : text.Title;
+  if (!chosen.empty()) return FromUtf8(chosen);
+  return FromUtf8(performer ? discProposal_.Performer : discProposal_.Title);
+}
+
+void DiscTable::SetDiscField(bool performer, const QString& text) {
+  disc::DiscModel& model = playlist_.Disc();
+  const disc::CdTextFields before = model.DiscText();
+  disc::CdTextFields after = before;
+  const std::string shown = text.toStdString();
+  const std::string& tag = performer ? discProposal_.Performer : discProposal_.Title;
+  (performer ? after.Performer : after.Title) = shown == tag ? std::string() : shown;
+  if (after == before) return;
+  undo_.push(new Edit(
+      performer ? "Interpret der CD ändern" : "Titel der CD ändern",
+      [&model, after] { model.SetDiscText(after); },
+      [&model, before] { model.SetDiscText(before); }));
+}
+
+void DiscTable::Heard(const disc::DiscChange& change) {
+  using Kind = disc::DiscChange::Kind;
+  switch (change.What) {
+    case Kind::Inserted:
+    case Kind::Removed:
+    case Kind::Moved:
+      beginResetModel();
+      endResetModel();
+      emit titlesChanged();
+      break;
+    case Kind::Disc:
+      emit discChanged();
+      break;
+    case Kind::Levels:
+      Changed(static_cast<int>(change.First), kLoudness, kLoudness);
+      break;
+    case Kind::Choice:
+      Changed(static_cast<int>(change.First), kTitle, kColumns - 1);
+      break;
+    default:
+      break;  // facts count once the disc is laid out
+  }
+}
+
+// The view puts the model's data into an editor open in the cells named:
+// only cells whose data changed, so that what a user is typing stays.
+void DiscTable::Changed(int row, int first, int last) {
+  if (row < 0 || row >= rowCount()) return;
+  emit dataChanged(index(row, first), index(row, last));
+}
+
+void DiscTable::LaidOut() {
+  if (rowCount() > 0) emit dataChanged(index(0, kLength), index(rowCount() - 1, kPause));
+}
+
+}  // namespace sonelka

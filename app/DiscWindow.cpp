@@ -1,0 +1,163 @@
+#include "app/DiscWindow.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <unordered_map>
+
+#include "app/CdTexts.h"
+#include "app/DiscTable.h"
+#include "app/PlaylistInfo.h"
+#include "app/PoolTask.h"
+#include "disc/Export.h"
+
+namespace sonelka {
+
+namespace {
+
+struct Proposal {
+  std::vector<disc::TitleId> Ids;
+  disc::CdTextProposal Text;
+};
+
+}  // namespace
+
+DiscWindow::DiscWindow(PlaylistInfo& playlist, QWidget* parent)
+    : QDialog(parent), playlist_(playlist) {
+  pool_.setMaxThreadCount(1);
+  setWindowTitle("CD bearbeiten");
+  table_ = new DiscTable(playlist_, undo_, this);
+  auto* layout = new QVBoxLayout(this);
+  auto* fields = new QFormLayout;
+  DiscTitle = new QLineEdit(this);
+  DiscPerformer = new QLineEdit(this);
+  fields->addRow("Titel der CD:", DiscTitle);
+  fields->addRow("Interpret der CD:", DiscPerformer);
+  layout->addLayout(fields);
+  Tracks = new QTableView(this);
+  Tracks->setModel(table_);
+  Tracks->verticalHeader()->setVisible(false);
+  Tracks->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  Tracks->horizontalHeader()->setStretchLastSection(true);
+  Tracks->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Tracks->setSelectionMode(QAbstractItemView::SingleSelection);
+  Tracks->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+  Tracks->setColumnWidth(DiscTable::kNumber, 36);
+  Tracks->setColumnWidth(DiscTable::kTitle, 180);
+  Tracks->setColumnWidth(DiscTable::kPerformer, 140);
+  layout->addWidget(Tracks, 1);
+  Message = new QLabel(this);
+  Message->setWordWrap(true);
+  QPalette warning = Message->palette();
+  warning.setColor(QPalette::WindowText, WarningColour());
+  Message->setPalette(warning);
+  layout->addWidget(Message);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  // Enter belongs to the field being typed in, not to this button.
+  for (QAbstractButton* button : buttons->buttons()) {
+    if (auto* push = qobject_cast<QPushButton*>(button)) push->setAutoDefault(false);
+  }
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+  layout->addWidget(buttons);
+
+  QAction* undo = undo_.createUndoAction(this, "Rückgängig");
+  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  QAction* redo = undo_.createRedoAction(this, "Wiederholen");
+  redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  addAction(undo);
+  addAction(redo);
+
+  connect(table_, &DiscTable::refused, this, &DiscWindow::Say);
+  connect(&undo_, &QUndoStack::indexChanged, this, [this] { Message->clear(); });
+  connect(table_, &DiscTable::discChanged, this, &DiscWindow::ShowDisc);
+  connect(table_, &DiscTable::titlesChanged, this, &DiscWindow::Propose);
+  for (auto [edit, performer] : {std::pair{DiscTitle, false}, std::pair{DiscPerformer, true}}) {
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, performer] {
+      edit->setModified(false);
+      table_->SetDiscField(performer, edit->text());
+    });
+  }
+  resize(820, 520);
+  ShowDisc();
+  Propose();
+}
+
+// The window's undo, not the line's: what a field held is on the window's
+// stack once it is taken.
+bool DiscWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+        key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z)) {
+      event->ignore();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+DiscWindow::~DiscWindow() {
+  pool_.clear();
+  pool_.waitForDone();
+}
+
+void DiscWindow::Say(const QString& why) { Message->setText(why); }
+
+void DiscWindow::ShowDisc() {
+  for (auto [edit, performer] : {std::pair{DiscTitle, false}, std::pair{DiscPerformer, true}}) {
+    const QString shown = table_->DiscField(performer);
+    // Not over what the user is typing there.
+    if (edit->text() != shown && !edit->isModified()) edit->setText(shown);
+  }
+}
+
+// One proposal at a time; titles that come meanwhile are asked for after it.
+void DiscWindow::Propose() {
+  if (proposing_) {
+    proposeAgain_ = true;
+    return;
+  }
+  proposing_ = true;
+  const disc::DiscModel& model = playlist_.Disc();
+  Proposal asked;
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < model.Count(); ++i) {
+    asked.Ids.push_back(model.At(i).Id);
+    paths.push_back(model.At(i).Choice.Source.Path);
+  }
+  RunOnPool(
+      pool_, this,
+      [asked = std::move(asked), paths = std::move(paths)]() mutable {
+        try {
+          // No list name: the disc's title falls back to the titles' folder.
+          asked.Text = disc::ProposeCdText(paths, "");
+        } catch (...) {
+          asked.Text = {};  // no memory for tags: the user writes them
+        }
+        asked.Text.Tracks.resize(asked.Ids.size());
+        return asked;
+      },
+      [this](const Proposal& proposal) {
+        std::unordered_map<disc::TitleId, disc::CdTextEntry> tracks;
+        for (std::size_t i = 0; i < proposal.Ids.size(); ++i)
+          tracks[proposal.Ids[i]] = proposal.Text.Tracks[i];
+        table_->SetProposal(tracks, proposal.Text.Disc);
+        proposing_ = false;
+        proposed_ = true;
+        if (proposeAgain_) {
+          proposeAgain_ = false;
+          Propose();
+        }
+      });
+}
+
+}  // namespace sonelka
