@@ -4,11 +4,13 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 #include "app/CdTexts.h"
 #include "app/PlaylistInfo.h"
 #include "app/TimeText.h"
+#include "disc/Checks.h"
 #include "disc/Texts.h"
 #include "levels/Texts.h"
 
@@ -34,16 +36,14 @@ class Edit : public QUndoCommand {
   std::function<void()> undo_;
 };
 
-const char* const kHeaders[] = {"Nr",     "Titel",       "Interpret", "Länge",
-                                "Beginn", "Pause davor", "Lautheit",  "ISRC"};
+const char* const kHeaders[] = {"Nr",          "Titel",    "Interpret", "Länge",       "Beginn",
+                                "Pause davor", "Lautheit", "ISRC",      "Pre-Emphasis"};
+static_assert(std::size(kHeaders) == DiscTable::kColumns);
 
 }  // namespace
 
 void ApplyChoice(disc::DiscModel& model, disc::TitleId id, const disc::DiscTitleChoice& choice) {
-  if (!model.Find(id)) return;
-  model.SetText(id, choice.Text);
-  model.SetGain(id, choice.GainDb);
-  model.SetPauseBefore(id, choice.PauseSectors);
+  if (model.Find(id)) model.SetChoice(id, choice);
 }
 
 DiscTable::DiscTable(PlaylistInfo& playlist, QUndoStack& undo, QObject* parent)
@@ -80,8 +80,10 @@ Qt::ItemFlags DiscTable::flags(const QModelIndex& index) const {
   const int column = index.column();
   // No pause before the first track: the disc's two seconds before it are
   // the lead-in's, not the user's.
-  if (column == kTitle || column == kPerformer || (column == kPause && index.row() > 0))
+  if (column == kTitle || column == kPerformer || column == kIsrc ||
+      (column == kPause && index.row() > 0))
     flags |= Qt::ItemIsEditable;
+  if (column == kPreEmphasis) flags |= Qt::ItemIsUserCheckable;
   return flags;
 }
 
@@ -109,6 +111,10 @@ QVariant DiscTable::data(const QModelIndex& index, int role) const {
     for (const std::string& reason : disc::TrackReasons(*track)) reasons << FromUtf8(reason);
     return reasons.join('\n');
   }
+  if (index.column() == kPreEmphasis) {
+    if (role != Qt::CheckStateRole) return {};
+    return title.Choice.PreEmphasis ? Qt::Checked : Qt::Unchecked;
+  }
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   switch (index.column()) {
     case kNumber:
@@ -127,6 +133,8 @@ QVariant DiscTable::data(const QModelIndex& index, int role) const {
       if (!title.Levels) return QString("…");
       if (title.Levels->State != levels::TLevelsState::Measured) return QString("–");
       return FromUtf8(levels::DecimalText(title.Levels->IntegratedLufs)) + " LUFS";
+    case kIsrc:
+      return FromUtf8(disc::IsrcText(title.Choice.Isrc));
     default:
       return QString();
   }
@@ -134,16 +142,23 @@ QVariant DiscTable::data(const QModelIndex& index, int role) const {
 
 bool DiscTable::setData(const QModelIndex& index, const QVariant& value, int role) {
   const disc::DiscModel& model = playlist_.Disc();
-  if (role != Qt::EditRole || !index.isValid() ||
-      static_cast<std::size_t>(index.row()) >= model.Count())
-    return false;
+  if (!index.isValid() || static_cast<std::size_t>(index.row()) >= model.Count()) return false;
   const disc::ModelTitle& title = model.At(static_cast<std::size_t>(index.row()));
+  if (index.column() == kPreEmphasis && role == Qt::CheckStateRole) {
+    disc::DiscTitleChoice after = title.Choice;
+    after.PreEmphasis = value.toInt() == Qt::Checked;
+    if (after != title.Choice) PushChoice("Pre-Emphasis ändern", title.Id, title.Choice, after);
+    return true;
+  }
+  if (role != Qt::EditRole) return false;
   switch (index.column()) {
     case kTitle:
     case kPerformer:
       return SetText(title, index.column(), value.toString());
     case kPause:
       return SetPause(title, index.row(), value.toString());
+    case kIsrc:
+      return SetIsrc(title, value.toString());
     default:
       return false;
   }
@@ -195,6 +210,18 @@ bool DiscTable::SetPause(const disc::ModelTitle& title, int row, const QString& 
   return true;
 }
 
+bool DiscTable::SetIsrc(const disc::ModelTitle& title, const QString& text) {
+  disc::DiscTitleChoice after = title.Choice;
+  try {
+    after.Isrc = disc::IsrcOf(text.toStdString());
+  } catch (const disc::Refused& refusal) {
+    emit refused(FromUtf8(refusal.what()));
+    return false;
+  }
+  if (after != title.Choice) PushChoice("ISRC ändern", title.Id, title.Choice, after);
+  return true;
+}
+
 void DiscTable::PushChoice(const QString& what, disc::TitleId id, disc::DiscTitleChoice before,
                            disc::DiscTitleChoice after) {
   disc::DiscModel& model = playlist_.Disc();
@@ -232,6 +259,23 @@ void DiscTable::SetDiscField(bool performer, const QString& text) {
       [&model, before] { model.SetDiscText(before); }));
 }
 
+bool DiscTable::SetCatalogue(const QString& text) {
+  disc::DiscModel& model = playlist_.Disc();
+  std::string after;
+  try {
+    after = disc::CatalogueOf(text.toStdString());
+  } catch (const disc::Refused& refusal) {
+    emit refused(FromUtf8(refusal.what()));
+    return false;
+  }
+  const std::string before = model.Catalogue();
+  if (after == before) return true;
+  undo_.push(new Edit(
+      "Katalognummer ändern", [&model, after] { model.SetCatalogue(after); },
+      [&model, before] { model.SetCatalogue(before); }));
+  return true;
+}
+
 void DiscTable::Heard(const disc::DiscChange& change) {
   using Kind = disc::DiscChange::Kind;
   switch (change.What) {
@@ -249,6 +293,7 @@ void DiscTable::Heard(const disc::DiscChange& change) {
       Changed(static_cast<int>(change.First), kLoudness, kLoudness);
       break;
     case Kind::Choice:
+    case Kind::Source:
       Changed(static_cast<int>(change.First), kTitle, kColumns - 1);
       break;
     default:

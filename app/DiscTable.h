@@ -1,11 +1,10 @@
 #pragma once
 // The disc window's table: one row per track over the playlist's disc
 // (app/PlaylistInfo), Nr, Titel, Interpret, Länge, Beginn, Pause davor,
-// Lautheit, ISRC. Titel and Interpret show what the user wrote, else what
-// the tags propose; an edit goes into the disc's model through the undo
-// stack, so that every edit can be taken back. Input the disc cannot take
-// is refused: nothing changes and refused() says why, in German. Main
-// thread only.
+// Lautheit, ISRC and a box for pre-emphasis. Titel and Interpret show what the user wrote, else
+// what the tags propose; an edit goes into the disc's model through the undo stack, so that every
+// edit can be taken back. Input the disc cannot take is refused: nothing changes and refused() says
+// why, in German. Main thread only.
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <unordered_map>
@@ -23,7 +22,18 @@ class DiscTable : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  enum Column { kNumber, kTitle, kPerformer, kLength, kStart, kPause, kLoudness, kIsrc, kColumns };
+  enum Column {
+    kNumber,
+    kTitle,
+    kPerformer,
+    kLength,
+    kStart,
+    kPause,
+    kLoudness,
+    kIsrc,
+    kPreEmphasis,
+    kColumns
+  };
 
   // Neither is owned; the playlist's disc must outlive this.
   DiscTable(PlaylistInfo& playlist, QUndoStack& undo, QObject* parent = nullptr);
@@ -46,6 +56,9 @@ class DiscTable : public QAbstractTableModel {
   QString DiscField(bool performer) const;
   // Sets the disc's title or performer through the undo stack.
   void SetDiscField(bool performer, const QString& text);
+  // The catalogue number as written (CatalogueOf), through the undo stack;
+  // false after refused() said why.
+  bool SetCatalogue(const QString& text);
 
   disc::TitleId IdAt(int row) const;
 
@@ -64,6 +77,7 @@ class DiscTable : public QAbstractTableModel {
   QString Shown(const disc::ModelTitle& title, int column) const;
   bool SetText(const disc::ModelTitle& title, int column, const QString& text);
   bool SetPause(const disc::ModelTitle& title, int row, const QString& text);
+  bool SetIsrc(const disc::ModelTitle& title, const QString& text);
   // Pushes an edit of one title's choice; it does nothing when the title
   // has left the disc meanwhile.
   void PushChoice(const QString& what, disc::TitleId id, disc::DiscTitleChoice before,
@@ -76,8 +90,8 @@ class DiscTable : public QAbstractTableModel {
   disc::CdTextEntry discProposal_;
 };
 
-// Puts a title's choice as the model keeps it (its CD-TEXT, pause) into
-// the disc's model, field by field.
+// Puts a title's choices back as they were, all at once (for undo); nothing
+// for a title no longer on the disc.
 void ApplyChoice(disc::DiscModel& model, disc::TitleId id, const disc::DiscTitleChoice& choice);
 
 }  // namespace sonelka

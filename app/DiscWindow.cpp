@@ -40,6 +40,9 @@ DiscWindow::DiscWindow(PlaylistInfo& playlist, QWidget* parent)
   DiscPerformer = new QLineEdit(this);
   fields->addRow("Titel der CD:", DiscTitle);
   fields->addRow("Interpret der CD:", DiscPerformer);
+  Catalogue = new QLineEdit(this);
+  Catalogue->setPlaceholderText("13 Ziffern (EAN-13), z. B. 4006381333931");
+  fields->addRow("Katalognummer:", Catalogue);
   layout->addLayout(fields);
   Tracks = new QTableView(this);
   Tracks->setModel(table_);
@@ -79,6 +82,14 @@ DiscWindow::DiscWindow(PlaylistInfo& playlist, QWidget* parent)
   connect(&undo_, &QUndoStack::indexChanged, this, [this] { Message->clear(); });
   connect(table_, &DiscTable::discChanged, this, &DiscWindow::ShowDisc);
   connect(table_, &DiscTable::titlesChanged, this, &DiscWindow::Propose);
+  Catalogue->installEventFilter(this);
+  connect(Catalogue, &QLineEdit::editingFinished, this, [this] {
+    // A number refused stays to be mended; one taken is shown as burnt.
+    if (table_->SetCatalogue(Catalogue->text())) {
+      Catalogue->setModified(false);
+      ShowDisc();
+    }
+  });
   for (auto [edit, performer] : {std::pair{DiscTitle, false}, std::pair{DiscPerformer, true}}) {
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, performer] {
@@ -118,6 +129,8 @@ void DiscWindow::ShowDisc() {
     // Not over what the user is typing there.
     if (edit->text() != shown && !edit->isModified()) edit->setText(shown);
   }
+  const QString catalogue = QString::fromStdString(playlist_.Disc().Catalogue());
+  if (Catalogue->text() != catalogue && !Catalogue->isModified()) Catalogue->setText(catalogue);
 }
 
 // One proposal at a time; titles that come meanwhile are asked for after it.

@@ -1,6 +1,6 @@
 #pragma once
 // "CD bearbeiten…" (Ctrl+D): the disc as a document. The disc's own
-// CD-TEXT above a table of its tracks (app/DiscTable), every edit going into
+// CD-TEXT and catalogue number above a table of its tracks (app/DiscTable), every edit going into
 // the playlist's disc model at once and onto an undo stack (Ctrl+Z,
 // Ctrl+Shift+Z). Input the disc cannot take is refused in the window's
 // message line, and nothing changes. The tags' CD-TEXT is proposed on a
@@ -31,6 +31,7 @@ class DiscWindow : public QDialog {
   // The controls, for the tests.
   QLineEdit* DiscTitle = nullptr;
   QLineEdit* DiscPerformer = nullptr;
+  QLineEdit* Catalogue = nullptr;  // EAN-13
   QTableView* Tracks = nullptr;
   QLabel* Message = nullptr;  // why the last input was refused; empty after one taken
 

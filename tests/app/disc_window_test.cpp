@@ -85,7 +85,7 @@ TEST_F(DiscWindowTest, OpensByKeyAndMenuOnceAndShowsTheTracks) {
   for (int c = 0; c < table.columnCount(); ++c)
     headers << table.headerData(c, Qt::Horizontal).toString();
   EXPECT_EQ(headers, (QStringList{"Nr", "Titel", "Interpret", "Länge", "Beginn", "Pause davor",
-                                  "Lautheit", "ISRC"}));
+                                  "Lautheit", "ISRC", "Pre-Emphasis"}));
   const QStringList second = {
       Cell(*window, 1, DiscTable::kNumber), Cell(*window, 1, DiscTable::kTitle),
       Cell(*window, 1, DiscTable::kLength), Cell(*window, 1, DiscTable::kStart),
@@ -167,6 +167,47 @@ TEST_F(DiscWindowTest, BadPausesAreRefusedInPlaceAndNothingChanges) {
   // Empty: the disc's pause again.
   ASSERT_TRUE(Type(*window, 2, DiscTable::kPause, ""));
   EXPECT_EQ(Title(2).Choice.PauseSectors, std::nullopt);
+}
+
+TEST_F(DiscWindowTest, CodesAreCheckedAndShownAsWrittenOnDiscs) {
+  Open();
+  DiscWindow* window = OpenWithTitles();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(Type(*window, 0, DiscTable::kIsrc, "de-a12-24-00001"));
+  EXPECT_EQ(Title(0).Choice.Isrc, "DEA122400001");
+  EXPECT_EQ(Cell(*window, 0, DiscTable::kIsrc), "DE-A12-24-00001");
+  const disc::DiscChoices before = form_->Playlist().Disc().Choices();
+  for (const char* bad : {"DE-A12-24-0001", "DE-A12-24-0000X", "1E-A12-24-00001"}) {
+    ASSERT_TRUE(Type(*window, 1, DiscTable::kIsrc, bad));
+    EXPECT_NE(window->Message->text(), "") << bad;
+    EXPECT_EQ(form_->Playlist().Disc().Choices(), before) << bad;
+  }
+  auto typeCatalogue = [&](const QString& text) {
+    window->Catalogue->setFocus();
+    window->Catalogue->selectAll();
+    QTest::keyClick(window->Catalogue, Qt::Key_Backspace);
+    QTest::keyClicks(window->Catalogue, text);
+    QTest::keyClick(window->Catalogue, Qt::Key_Return);
+  };
+  for (const char* bad : {"4006381333932", "400638133393", "40063813339x1"}) {
+    window->Message->clear();
+    typeCatalogue(bad);
+    EXPECT_NE(window->Message->text(), "") << bad;
+    EXPECT_EQ(form_->Playlist().Disc().Catalogue(), "") << bad;
+    EXPECT_EQ(window->Catalogue->text(), bad);  // left to be mended
+  }
+  typeCatalogue("4 006381 333931");
+  EXPECT_EQ(form_->Playlist().Disc().Catalogue(), "4006381333931");
+  EXPECT_EQ(window->Catalogue->text(), "4006381333931");
+  // Pre-emphasis by the space bar on its box, and back by Ctrl+Z.
+  window->Tracks->setFocus();
+  window->Tracks->setCurrentIndex(window->Table().index(2, DiscTable::kPreEmphasis));
+  QTest::keyClick(window->Tracks, Qt::Key_Space);
+  EXPECT_TRUE(Title(2).Choice.PreEmphasis);
+  UndoKey(*window);
+  EXPECT_FALSE(Title(2).Choice.PreEmphasis);
+  UndoKey(*window);
+  EXPECT_EQ(form_->Playlist().Disc().Catalogue(), "");
 }
 
 // CD-TEXT written in the disc window is what the export dialog shows and
