@@ -19,6 +19,7 @@
 #include "app/PlaylistInfo.h"
 #include "app/PoolTask.h"
 #include "app/TitleInfo.h"
+#include "app/TitleStream.h"
 #include "levels/Texts.h"
 #include "platform/Background.h"
 #include "platform/qt/QtMessageBox.h"
@@ -71,7 +72,7 @@ PlaylistLevels::PlaylistLevels(QListWidget* playlist, QLabel* totalLabel, Playli
       info_(info),
       disc_(info.Disc()),
       measurer_([](const std::string& path, const levels::TMeasureOptions& options) {
-        return levels::MeasureTitle(path, options);
+        return MeasureTitleAsHeard(path, options);
       }),
       flights_(std::make_shared<Flights>()) {
   listening_ = disc_.Listen([this](const disc::DiscChange& change) { Heard(change); });

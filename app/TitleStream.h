@@ -3,10 +3,11 @@
 // as another sound file) is read as it is, by the player's own rules; a
 // FLAC, Ogg, Opus, MP3 or AIFF file as its CD-ready conversion
 // (disc/CdWavStream.h), which the same reader takes as a CD-audio WAV
-// file. Main thread only.
+// file. Any thread; one stream is read by one thread at a time.
 #include <memory>
 #include <string>
 
+#include "levels/Levels.h"
 #include "platform/Stream.h"
 
 namespace sonelka {
@@ -16,5 +17,11 @@ namespace sonelka {
 // more than two channels). Its length is learnt by decoding the file whole:
 // at once when the playlist has read the title already, else here.
 std::unique_ptr<platform::TStream> OpenTitleStream(const std::string& path);
+
+// The title's levels as the player hears it: a WAV file as
+// levels::MeasureTitle measures it, a FLAC, MP3, ... file as its CD-ready
+// conversion sounds. Never raises.
+levels::TTitleLevels MeasureTitleAsHeard(const std::string& path,
+                                         const levels::TMeasureOptions& options) noexcept;
 
 }  // namespace sonelka

@@ -6,6 +6,7 @@
 
 #include "TitleSamples.h"
 #include "app/AudioFiles.h"
+#include "app/PlaylistLevels.h"
 #include "cd_fixture.h"
 #include "disc/Export.h"
 #include "platform/IniFile.h"
@@ -107,6 +108,21 @@ TEST_F(OtherFormatsTest, DroppedTitlesAreCountedAsTheyDecodeAndADamagedOneIsMark
   EXPECT_THAT(FullToolTipOf(2).toStdString(), testing::Not(testing::HasSubstr("Lückenlos")));
   EXPECT_THAT(ToolTipOf(3).toStdString(), testing::HasSubstr("Beschädigte FLAC-Datei: nur 0:0"));
   EXPECT_TRUE(EntryMarked(3));
+  // Their levels are those of the conversion, as the player plays it.
+  const auto levelsOf = [this](int row) {
+    return form_->ListBox1->item(row)->data(sonelka::PlaylistLevels::TextRole).toString();
+  };
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !levelsOf(0).isEmpty() && !levelsOf(3).isEmpty(); }, 60000));
+  EXPECT_THAT(levelsOf(0).toStdString(), testing::HasSubstr(" LUFS, Spitze "));
+  EXPECT_THAT(levelsOf(3).toStdString(), testing::HasSubstr("Beschädigte FLAC-Datei"));
+
+  // A playlist file and the command line take them as well.
+  WriteText("list.m3u8", "c.mp3\na.flac\n");
+  form_->DelAllButton->click();
+  form_->Commands().AddPaths({Music("list.m3u8"), Music("b.mp3")});
+  ASSERT_TRUE(WaitForAdds());
+  EXPECT_EQ(Entries(), (QStringList{Music("c.mp3"), Music("a.flac"), Music("b.mp3")}));
   EXPECT_TRUE(messages_.empty());
 }
 
