@@ -11,6 +11,7 @@
 #include "disc/FileCheck.h"
 #include "disc/M3u.h"
 #include "disc/Project.h"
+#include "disc/SheetRead.h"
 #include "platform/Exception.h"
 
 namespace sonelka {
@@ -36,7 +37,7 @@ void Print(std::FILE* to, const std::string& text) {
 }
 
 // The disc the inputs make, titles in their order, the disc's own choices
-// from the first project; lines a playlist skipped are told on err.
+// from the first project or sheet; lines a playlist skipped are told on err.
 disc::DiscChoices Gather(const std::vector<std::string>& inputs, std::FILE* err) {
   disc::DiscChoices disc;
   bool projectSeen = false;
@@ -48,6 +49,19 @@ disc::DiscChoices Gather(const std::vector<std::string>& inputs, std::FILE* err)
       if (!projectSeen) {
         project.Titles = std::move(disc.Titles);
         disc = std::move(project);
+        projectSeen = true;
+      }
+    } else if (disc::SheetKindOf(input)) {
+      // A sheet is a disc, as a project is.
+      std::vector<disc::SheetLeft> left;
+      disc::DiscChoices sheet = disc::ReadSheetChoices(input, left);
+      if (const std::string text = disc::SheetLeftText(input, left); !text.empty()) {
+        Print(err, "sonelka: " + text);
+      }
+      titles = std::move(sheet.Titles);
+      if (!projectSeen) {
+        sheet.Titles = std::move(disc.Titles);
+        disc = std::move(sheet);
         projectSeen = true;
       }
     } else if (EndsWith(input, ".m3u8") || EndsWith(input, ".m3u")) {

@@ -147,6 +147,7 @@ class CueScan {
   const std::vector<CueTrack>& Tracks() const { return tracks_; }
   const std::vector<CueFile>& Files() const { return files_; }
   const std::string& CatalogNumber() const { return catalog_; }
+  std::size_t CatalogLine() const { return catalogLine_; }
   std::vector<SheetLeft>& Left() { return left_; }
 
  private:
@@ -215,6 +216,7 @@ class CueScan {
     Arguments(1, "eine Nummer");
     if (!IsDigits(args_[0].Text, 13, 13)) Fail("die Katalognummer hat nicht 13 Ziffern");
     catalog_ = args_[0].Text;
+    catalogLine_ = line_;
   }
 
   std::int64_t Time(const CueToken& token) const {
@@ -279,6 +281,7 @@ class CueScan {
   std::vector<CueTrack> tracks_;
   std::optional<CueIndex> last_;
   std::string catalog_;
+  std::size_t catalogLine_ = 0;
   std::vector<SheetLeft> left_;
 };
 
@@ -439,6 +442,7 @@ SheetDisc CueDisc(CueScan& scan, const std::vector<CueValues>& values,
                   const SheetFileLookup& lookup) {
   SheetDisc disc;
   disc.Catalog = scan.CatalogNumber();
+  disc.CatalogLine = scan.CatalogLine();
   disc.Text = values[0].Text;
   disc.Left = std::move(scan.Left());
   const std::vector<CueTrack>& tracks = scan.Tracks();

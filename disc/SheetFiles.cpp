@@ -92,7 +92,11 @@ SheetDisc ReadSheet(const std::string& sheetPath) {
     if (!format) {
       return {std::nullopt, damage.empty() ? "keine Audiodatei, die Sonelka lesen kann" : damage};
     }
-    return {CdFramesOf(*format), {}};
+    if (format->Rate != kCdRate) {
+      return {std::nullopt, "hat " + Grouped(format->Rate) +
+                                " Hz; die Zeiten der Datei gelten für die 44.100 Hz einer CD"};
+    }
+    return {format->Frames, {}};
   };
   return kind == SheetKind::Cue ? ParseCue(bytes, sheetPath, lookup)
                                 : ParseToc(bytes, sheetPath, lookup);

@@ -63,6 +63,7 @@ struct SheetLeft {
 struct SheetDisc {
   std::vector<SheetTrack> Tracks;  // 1 to 99
   std::string Catalog;             // 13 digits; empty for none
+  std::size_t CatalogLine = 0;
   CdTextFields Text;
   std::vector<SheetLeft> Left;
   bool operator==(const SheetDisc&) const = default;
@@ -94,6 +95,18 @@ SheetDisc ParseToc(std::string_view bytes, const std::string& sheetPath,
 // "CUE-Datei <sheet> kann nicht gelesen werden: <reason>" (or "TOC-Datei")
 // when the sheet itself cannot be read, else as Parse does.
 SheetDisc ReadSheet(const std::string& sheetPath);
+
+// The disc's choices of a sheet: one title a track, a range of its file,
+// the silence before it as its pause (0 where it has none: a sheet's
+// tracks follow each other as it says), its pregap audio as its own first
+// frames or the previous title's last, its index points, codes, flag and
+// CD-TEXT. What the titles cannot carry (a POSTGAP, a code of the wrong
+// form) is added to left; a track of pieces no title can be (a TOC track
+// of several files) raises the Exception naming its line.
+DiscChoices SheetChoices(const SheetDisc& sheet, const std::string& sheetPath,
+                         std::vector<SheetLeft>& left);
+// ReadSheet and SheetChoices; left gets what the disc leaves out.
+DiscChoices ReadSheetChoices(const std::string& sheetPath, std::vector<SheetLeft>& left);
 
 // The German message naming what a sheet leaves out, one line each, the
 // first few of many; empty for nothing.

@@ -181,6 +181,7 @@ class TocParser {
           !std::all_of(catalog.begin(), catalog.end(), [](char c) { return c >= '0' && c <= '9'; }))
         throw SheetLineError{line, "die Katalognummer hat nicht 13 Ziffern"};
       disc_.Catalog = catalog;
+      disc_.CatalogLine = line;
     } else if (Word("CD_DA") || Word("CD_ROM") || Word("CD_ROM_XA")) {
     } else if (Word("CD_TEXT")) {
       CdText(disc_.Text, true);

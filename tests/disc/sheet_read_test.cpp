@@ -432,5 +432,57 @@ TEST_F(SheetReadTest, BadTocFilesAreRefusedNamingTheLine) {
   }
 }
 
+// The styles as the disc's titles: an image's tracks as ranges of it with
+// their gaps as their own first frames, a gap in the previous file as that
+// title's last frames, PREGAP as the pause; what no title carries is named.
+TEST_F(SheetReadTest, TracksBecomeTitlesAsRangesOfTheirFiles) {
+  const std::string image = Wav("img.wav", 60 * kSec);
+  const std::string a = Wav("a.wav", 10 * kSec);
+  const std::string b = Wav("b.wav", 8 * kSec);
+  Store("img.cue",
+        "CATALOG 4006381333931\nFILE img.wav WAVE\n TRACK 01 AUDIO\n  ISRC DE-A12-24-00001\n"
+        "  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  FLAGS PRE\n  INDEX 00 00:18:00\n"
+        "  INDEX 01 00:20:00\n  INDEX 02 00:30:00\n TRACK 03 AUDIO\n  ISRC XX\n"
+        "  INDEX 01 00:40:00\n  POSTGAP 00:01:00\n");
+  std::vector<SheetLeft> left;
+  const DiscChoices disc = ReadSheetChoices(Path("img.cue"), left);
+  EXPECT_EQ(disc.Catalogue, "4006381333931");
+  ASSERT_EQ(disc.Titles.size(), 3u);
+  EXPECT_EQ(disc.Titles[0].Source, (TitleSource{image, 0, 18 * kSec}));
+  EXPECT_EQ(disc.Titles[0].Isrc, "DEA122400001");
+  EXPECT_EQ(disc.Titles[1].Source, (TitleSource{image, 18 * kSec, 22 * kSec}));
+  EXPECT_EQ(disc.Titles[1].PregapFrames, 2 * kSec);
+  EXPECT_EQ(disc.Titles[1].Indexes, (std::vector<std::int64_t>{12 * kSec}));
+  EXPECT_EQ(disc.Titles[1].PauseSectors, 0);
+  EXPECT_TRUE(disc.Titles[1].PreEmphasis);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0], (SheetLeft{11, "Stille nach Track 3 (00:01:00)"}));
+  EXPECT_EQ(left[1].Line, 11u);
+  EXPECT_THAT(left[1].What, HasSubstr("ISRC „XX“"));
+
+  Store("rip.cue",
+        "FILE a.wav WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
+        "  INDEX 00 00:08:00\nFILE b.wav WAVE\n  INDEX 01 00:00:00\nFILE a.wav WAVE\n"
+        " TRACK 03 AUDIO\n  PREGAP 00:03:00\n  INDEX 01 00:00:00\n");
+  const DiscChoices rip = ReadSheetChoices(Path("rip.cue"), left);
+  EXPECT_TRUE(left.empty());
+  ASSERT_EQ(rip.Titles.size(), 3u);
+  EXPECT_EQ(rip.Titles[0].Source, (TitleSource{a, 0, 10 * kSec}));
+  EXPECT_EQ(rip.Titles[0].NextPregapFrames, 2 * kSec);
+  EXPECT_EQ(rip.Titles[1].Source, (TitleSource{b, 0, 8 * kSec}));
+  EXPECT_EQ(rip.Titles[1].PregapFrames, 0);
+  EXPECT_EQ(rip.Titles[2].PauseSectors, 3 * 75);
+  EXPECT_EQ(rip.Titles[2].Source, (TitleSource{a, 0, 10 * kSec}));
+
+  // A TOC track of two files is no title.
+  Store("two.toc", "TRACK AUDIO\nFILE \"a.wav\" 0\nFILE \"b.wav\" 0\n");
+  try {
+    ReadSheetChoices(Path("two.toc"), left);
+    ADD_FAILURE() << "gelesen";
+  } catch (const Exception& refused) {
+    EXPECT_THAT(refused.Message(), HasSubstr("two.toc, Zeile 1: Track 1 setzt sich aus Stücken"));
+  }
+}
+
 }  // namespace
 }  // namespace disc
