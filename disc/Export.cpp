@@ -137,6 +137,7 @@ class Exporter {
       if (!format) throw Failure{name + " lässt sich nicht als Audiodatei lesen"};
       title.Format = *format;
       if (format->Channels > 2) throw Failure{name + ": " + ConversionText(*format)};
+      if (format->NoGapless) report_.Notes.push_back(name + ": MP3 " + kNoGaplessText);
       if (i < request_.Frames.size() && request_.Frames[i] != CdFramesOf(*format)) {
         throw Failure{name + " hat sich geändert, seit er in die Liste kam (jetzt " +
                       MsfText(CdFramesOf(*format) / kFramesPerSector) + " lang statt " +

@@ -137,6 +137,9 @@ TEST_F(DecodedTitleTest, TheExportCopiesLosslessTitlesExactlyAndRefusesADamagedO
   disctest::ReadShorts(report.Copies[1], &info);
   EXPECT_EQ(info.frames, DecodedFrames(mp3));
   EXPECT_EQ(info.samplerate, 44100);
+  EXPECT_THAT(report.Notes, testing::Contains(testing::AllOf(HasSubstr("02 zwei.mp3"),
+                                                             HasSubstr(kNoGaplessText))));
+  EXPECT_THAT(report.Notes, testing::Not(testing::Contains(HasSubstr("01 eins.flac"))));
 
   testsupport::CutFile(flac, 0.5);
   const ExportReport refused = ExportDisc(request);
