@@ -146,9 +146,10 @@ QString PlaylistCommands::DialogFolder() const {
 }
 
 void PlaylistCommands::OpenDialog() {
-  const QString path =
-      QFileDialog::getOpenFileName(window_.Window, "Abspielliste öffnen", DialogFolder(),
-                                   "Abspiellisten (*.m3u8 *.m3u);;Alle Dateien (*)");
+  const QString path = QFileDialog::getOpenFileName(
+      window_.Window, "Abspielliste öffnen", DialogFolder(),
+      "Abspiellisten, CUE- und TOC-Dateien (*.m3u8 *.m3u *.cue *.toc);;"
+      "Alle Dateien (*)");
   if (path.isEmpty()) return;
   lastListFolder_ = QFileInfo(path).absolutePath();
   AddPaths({path});
@@ -187,12 +188,12 @@ bool PlaylistCommands::SaveList(const QString& listPath) {
 void PlaylistCommands::AddPaths(const QStringList& paths) {
   if (paths.isEmpty()) return;
   const QDir current(CurrentFolder());
-  if (std::any_of(paths.begin(), paths.end(), IsProjectFile)) {
+  if (std::any_of(paths.begin(), paths.end(), IsDiscFile)) {
     QString project;
     QStringList others, unopened;
     for (const QString& path : paths) {
       const QString absolute = current.absoluteFilePath(path);
-      if (!IsProjectFile(path)) {
+      if (!IsDiscFile(path)) {
         others << absolute;
       } else if (project.isEmpty()) {
         project = absolute;
@@ -201,8 +202,12 @@ void PlaylistCommands::AddPaths(const QStringList& paths) {
       }
     }
     if (!unopened.isEmpty()) {
-      platform::ShowMessage("Es wird nur ein Projekt auf einmal geöffnet; nicht geöffnet: " +
-                            Encoded(unopened.join(", ")));
+      const bool sheets =
+          IsSheetFile(project) || std::any_of(unopened.begin(), unopened.end(), IsSheetFile);
+      platform::ShowMessage(std::string(sheets ? "Es wird nur ein Projekt oder eine CUE- oder "
+                                                 "TOC-Datei auf einmal geöffnet"
+                                               : "Es wird nur ein Projekt auf einmal geöffnet") +
+                            "; nicht geöffnet: " + Encoded(unopened.join(", ")));
     }
     projects_->Open(project, [this, others] { AddPaths(others); });
     return;

@@ -56,7 +56,7 @@ QString TitlePath(const QUrl& url, const QRegularExpression& mask, bool lists = 
   const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(LocalPath(url)));
   const QString name = ReadablePath(path.mid(path.lastIndexOf('/') + 1));
   const bool wanted = mask.match(name).hasMatch() || IsOtherAudioFile(name) ||
-                      (lists && (IsPlaylistFile(name) || IsProjectFile(name)));
+                      (lists && (IsPlaylistFile(name) || IsDiscFile(name)));
   if (!wanted || !IsRegularFile(path)) return {};
   return path;
 }
@@ -171,7 +171,7 @@ bool PlaylistInput::PlaylistDrop(QEvent* event) {
       if (IsEntryDrag(drop)) return DropEntry(drop);
       const QStringList files = DroppedFiles(drop->mimeData()->urls(), files_->Mask());
       const bool hasList = std::any_of(files.begin(), files.end(), [](const QString& file) {
-        return IsPlaylistFile(file) || IsProjectFile(file);
+        return IsPlaylistFile(file) || IsDiscFile(file);
       });
       if (hasList) {
         // As Ctrl+O or Ctrl+Shift+O: read and checked off the main thread.

@@ -16,6 +16,7 @@
 #include "app/QelMMP2.h"  // StartDir
 #include "disc/FileSearch.h"
 #include "disc/Project.h"
+#include "disc/SheetRead.h"
 #include "disc/Texts.h"
 #include "platform/MessageHook.h"
 #include "platform/qt/QtMessageBox.h"
@@ -118,6 +119,10 @@ bool IsProjectFile(const QString& path) {
   return QFileInfo(path).suffix().compare("sonelka", Qt::CaseInsensitive) == 0;
 }
 
+bool IsSheetFile(const QString& path) { return disc::SheetKindOf(PathBytes(path)).has_value(); }
+
+bool IsDiscFile(const QString& path) { return IsProjectFile(path) || IsSheetFile(path); }
+
 ProjectCommands::ProjectCommands(PlaylistWindow window, PlaylistCommands& commands, QMenu* menu,
                                  QObject* parent)
     : QObject(parent), window_(std::move(window)), commands_(commands) {
@@ -193,6 +198,13 @@ void ProjectCommands::Open(const QString& projectPath, std::function<void()> the
 // Any thread; raises nothing.
 void ProjectCommands::Read(Opening& opening) {
   try {
+    if (disc::SheetKindOf(opening.Path)) {
+      // A sheet is refused whole for a file it misses: nothing to ask.
+      std::vector<disc::SheetLeft> left;
+      opening.Choices = disc::ReadSheetChoices(opening.Path, left);
+      opening.Left = disc::SheetLeftText(opening.Path, left);
+      return;
+    }
     opening.Choices = disc::ReadProject(opening.Path);
     std::vector<std::string> paths;
     for (const disc::DiscTitleChoice& title : opening.Choices.Titles) {
@@ -213,7 +225,10 @@ void ProjectCommands::Opened(Opening opening) {
     Ask(std::move(opening));
     return;
   } else {
+    // A sheet's titles carry their own pauses: the one chosen stays.
+    if (disc::SheetKindOf(opening.Path)) opening.Choices.DefaultPause = window_.Info->Pause();
     LoadDiscChoices(window_, commands_, opening.Choices);
+    if (!opening.Left.empty()) platform::ShowMessage(opening.Left);
   }
   Finish(opening);
 }

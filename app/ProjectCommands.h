@@ -36,6 +36,11 @@ void LoadDiscChoices(const PlaylistWindow& window, PlaylistCommands& commands,
 
 // A project file by its name: ".sonelka", in any case.
 bool IsProjectFile(const QString& path);
+// A CUE sheet or cdrdao TOC file by its name: ".cue" or ".toc", in any case.
+// It opens as a project does: a disc in place of the playlist.
+bool IsSheetFile(const QString& path);
+// A project or a sheet: a disc that opens in place of the playlist.
+bool IsDiscFile(const QString& path);
 
 class ProjectCommands : public QObject {
   Q_OBJECT
@@ -50,8 +55,9 @@ class ProjectCommands : public QObject {
   // Writes the window's disc to projectPath; false after saying why, and a
   // file that was there stays as it was.
   bool Save(const QString& projectPath);
-  // Opens the project at projectPath in place of the playlist; a project
-  // that cannot be read is shown and changes nothing. `then` runs once it
+  // Opens the project (or sheet) at projectPath in place of the playlist;
+  // one that cannot be read is shown and changes nothing. What a sheet
+  // holds that the disc leaves out is named in one message. `then` runs once it
   // is opened, refused or the user cancelled.
   void Open(const QString& projectPath, std::function<void()> then = {});
 
@@ -69,6 +75,7 @@ class ProjectCommands : public QObject {
     disc::DiscChoices Choices;
     std::vector<disc::UnreadableFile> Missing;  // in the order of the titles
     std::string Error;                          // the project was refused
+    std::string Left;  // a sheet's: what the disc leaves out; empty for none
     std::function<void()> Then;
   };
   static void Read(Opening& opening);
