@@ -36,11 +36,13 @@ std::optional<SourceFormat> ProbeSource(const std::string& path, std::string* da
   SF_INFO info{};
   const detail::SndFile file(sf_open(path.c_str(), SFM_READ, &info));
   if (!file) return std::nullopt;
-  if (info.samplerate <= 0 || info.channels <= 0 || info.channels > 0xFFFF || info.frames < 0 ||
-      info.frames > kMaxTitleFrames)
-    return std::nullopt;
+  if (info.samplerate <= 0 || info.channels <= 0 || info.channels > 0xFFFF) return std::nullopt;
   SourceFormat format;
   format.Codec = detail::CodecName(info.format);
+  // A FLAC file written to a pipe claims no length (SF_COUNT_MAX): it is
+  // counted all the same.
+  if (format.Codec.empty() && (info.frames < 0 || info.frames > kMaxTitleFrames))
+    return std::nullopt;
   if (!format.Codec.empty()) {
     const detail::DecodedLength decoded = detail::DecodedLengthOf(path, file.get(), info);
     if (!decoded.Damage.empty() || decoded.Frames > kMaxTitleFrames) {

@@ -87,6 +87,19 @@ TEST_F(DecodedTitleTest, EachFormatCountsWhatDecodes) {
   }
 }
 
+TEST_F(DecodedTitleTest, AFlacFileThatClaimsNoLengthIsCountedAllTheSame) {
+  // As a FLAC encoder writing to a pipe leaves it: the total in STREAMINFO 0.
+  const std::string path = Made("piped.flac");
+  std::string bytes = Load("piped.flac");
+  ASSERT_EQ(bytes.substr(0, 4), "fLaC");
+  bytes[21] = static_cast<char>(bytes[21] & 0xF0);
+  for (std::size_t i = 22; i < 26; ++i) bytes[i] = 0;
+  Store("piped.flac", bytes);
+  const std::optional<SourceFormat> format = ProbeSource(path);
+  ASSERT_TRUE(format);
+  EXPECT_EQ(format->Frames, kSourceFrames);
+}
+
 TEST_F(DecodedTitleTest, AnMp3WithoutItsGaplessTagIsCountedAsDecodedAndMarked) {
   const std::string path = Made("bare.mp3", {"-c:a", "libmp3lame", "-write_xing", "0"});
   const std::optional<SourceFormat> format = ProbeSource(path);
