@@ -13,8 +13,6 @@ void Overlay(CdTextEntry& entry, const CdTextFields& chosen) {
 
 // What the export does not write yet; empty when it writes everything.
 std::string Unwritten(const DiscTitleChoice& title) {
-  if (title.Source.First != 0 || title.Source.Frames != 0) return "nur einen Ausschnitt der Datei";
-  if (title.PauseSectors) return "eine eigene Pause davor";
   if (title.GainDb != 0) return "eine eigene Verstärkung";
   return "";
 }
@@ -37,6 +35,8 @@ ExportRequest ExportRequestOf(const DiscChoices& disc, const std::string& folder
     }
     request.Paths.push_back(title.Source.Path);
   }
+  request.Titles = disc.Titles;
+  request.Catalogue = disc.Catalogue;
   return request;
 }
 

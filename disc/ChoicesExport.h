@@ -9,11 +9,12 @@
 
 namespace disc {
 
-// The titles' paths and the disc's pause, CD-TEXT and loudness matching, for
-// the export into folder. The CD-TEXT is `proposed` (from the titles' tags,
-// one entry a title) with every title and performer the user wrote put over
-// it. Raises Exception naming the first title with a choice the export cannot
-// write yet: a range of a file, a pause of its own or a gain.
+// The titles' paths and choices (ranges, pauses, pregaps, index points,
+// ISRCs, pre-emphasis) and the disc's pause, catalogue number, CD-TEXT and
+// loudness matching, for the export into folder. The CD-TEXT is `proposed`
+// (from the titles' tags, one entry a title) with every title and performer
+// the user wrote put over it. Raises Exception naming the first title with
+// a choice the export cannot write yet: a gain of its own.
 ExportRequest ExportRequestOf(const DiscChoices& disc, const std::string& folder,
                               const CdTextProposal& proposed);
 // `proposed` with every title and performer the user wrote put over it; one

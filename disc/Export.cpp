@@ -14,9 +14,11 @@
 #include <set>
 #include <utility>
 
+#include "disc/Checks.h"
 #include "disc/ExportedDisc.h"
 #include "disc/M3u.h"
 #include "disc/Texts.h"
+#include "disc/TitleRange.h"
 #include "disc/detail/Errors.h"
 #include "disc/detail/Export.h"
 #include "disc/detail/Loudness.h"
@@ -56,10 +58,15 @@ mode_t NewFileMode() {
 struct Title {
   std::string Path;
   SourceFormat Format;
-  bool Copy = false;      // not burnt as it is: a CD-ready copy is made
-  double GainDb = 0;      // loudness matching's, applied in the copy
-  std::string CopyPath;   // final name of the copy
-  std::string SheetName;  // as the sheets name the file
+  bool Copy = false;       // not burnt as it is: a CD-ready copy is made
+  double GainDb = 0;       // loudness matching's, applied in the copy
+  std::string CopyPath;    // final name of the copy
+  std::string SheetName;   // as the sheets name the file
+  DiscTitleChoice Choice;  // its track's, as asked for
+  CdRange Range;           // of the file's CD-ready frames
+  DiscTitle Laid;          // as the layout takes it
+  // An earlier title of the same file: its copy and gain are this one's.
+  std::optional<std::size_t> SameFile;
 };
 
 // A file written under a temporary name beside its final one.
@@ -138,6 +145,7 @@ class Exporter {
       title.Format = *format;
       if (format->Channels > 2) throw Failure{name + ": " + ConversionText(*format)};
       if (format->NoGapless) report_.Notes.push_back(name + ": MP3 " + kNoGaplessText);
+      TakeChoice(title, i, name);
       if (i < request_.Frames.size() && request_.Frames[i] != CdFramesOf(*format)) {
         throw Failure{name + " hat sich geändert, seit er in die Liste kam (jetzt " +
                       MsfText(CdFramesOf(*format) / kFramesPerSector) + " lang statt " +
@@ -145,8 +153,38 @@ class Exporter {
       }
       // cdrdao reads only files named *.wav as WAV files.
       title.Copy = !format->CdAudio || !EndsInWav(title.Path);
+      for (std::size_t k = 0; k < titles_.size() && !title.SameFile; ++k)
+        if (titles_[k].Path == title.Path) title.SameFile = k;
       titles_.push_back(std::move(title));
     }
+    if (!request_.Catalogue.empty()) {
+      try {
+        if (CatalogueOf(request_.Catalogue) != request_.Catalogue) throw Refused("");
+      } catch (const Refused&) {
+        throw Failure{"Die Katalognummer „" + ShownText(request_.Catalogue, 40) +
+                      "“ hat nicht 13 Ziffern mit richtiger Prüfziffer"};
+      }
+    }
+  }
+
+  // The title's range, pause, pregaps and index points, checked against
+  // its file as it is now.
+  void TakeChoice(Title& title, std::size_t i, const std::string& name) const {
+    if (i < request_.Titles.size()) title.Choice = request_.Titles[i];
+    const TitleSource& source = title.Choice.Source;
+    const std::int64_t file = title.Format.Frames;
+    if (source.First > file || source.First + source.Frames > file) {
+      throw Failure{name + ": der Ausschnitt (ab " + FramesText(source.First, title.Format.Rate) +
+                    ") reicht über das Ende der Datei (" + FramesText(file, title.Format.Rate) +
+                    ") hinaus"};
+    }
+    try {
+      CheckTitleChoice(title.Choice, title.Format.Rate, TitleFramesOf(source, file));
+    } catch (const Refused& refused) {
+      throw Failure{name + ": " + refused.what()};
+    }
+    title.Range = CdRangeOf(source, title.Format.Rate, file);
+    LayOutChoice(title.Format.Rate, file, title.Choice, title.Laid);
   }
 
   // Measures every title, then decides its gain. False when cancelled.
@@ -154,12 +192,17 @@ class Exporter {
     if (request_.TargetLufs && !std::isfinite(*request_.TargetLufs))
       throw Failure{"Die Ziel-Lautheit für das Angleichen ist keine Zahl"};
     std::int64_t total = 0;
-    for (const Title& t : titles_) total += CdFramesOf(t.Format);
+    for (const Title& t : titles_)
+      if (!t.SameFile) total += CdFramesOf(t.Format);
     // Measuring takes the first half of the progress, the copies the rest.
     progressShare_ = 0.5;
     std::vector<levels::TTitleLevels> measured;
     std::int64_t before = 0;
     for (const Title& t : titles_) {
+      if (t.SameFile) {
+        measured.push_back(measured[*t.SameFile]);
+        continue;
+      }
       const auto step = [&](std::int64_t done) {
         return !progress_ ||
                progress_(0.5 * static_cast<double>(before + done) / static_cast<double>(total));
@@ -179,7 +222,15 @@ class Exporter {
     }
     report_.Notes.push_back("Lautheit angeglichen an " + levels::DecimalText(target) + " LUFS" +
                             (request_.TargetLufs ? "" : " (Median der Liste)"));
-    for (std::size_t i = 0; i < titles_.size(); ++i) ApplyGain(titles_[i], measured[i], target);
+    for (std::size_t i = 0; i < titles_.size(); ++i) {
+      Title& t = titles_[i];
+      if (!t.SameFile) {
+        ApplyGain(t, measured[i], target);
+        continue;
+      }
+      t.GainDb = titles_[*t.SameFile].GainDb;
+      t.Copy = titles_[*t.SameFile].Copy;
+    }
     return true;
   }
 
@@ -210,8 +261,7 @@ class Exporter {
 
   DiscLayout LayOutTitles() {
     std::vector<DiscTitle> discTitles;
-    for (const Title& t : titles_)
-      discTitles.push_back({TitleKind::CdAudio, CdFramesOf(t.Format), {}});
+    for (const Title& t : titles_) discTitles.push_back(t.Laid);
     DiscLayout layout = LayOut(discTitles, request_.pause);
     if (titles_.size() > kMaxTracks) {
       throw Failure{"Die Liste hat " + std::to_string(titles_.size()) +
@@ -268,6 +318,13 @@ class Exporter {
   void NameFiles() {
     for (std::size_t i = 0; i < titles_.size(); ++i) {
       Title& title = titles_[i];
+      if (title.SameFile) {
+        const Title& first = titles_[*title.SameFile];
+        title.Copy = first.Copy;
+        title.CopyPath = first.CopyPath;
+        title.SheetName = first.SheetName;
+        continue;
+      }
       const bool named = !title.Copy && !detail::SheetsCarry(SheetName(title.Path));
       // A copy's name is one the sheets carry; the original stays as it is.
       if (named) title.Copy = true;
@@ -340,26 +397,51 @@ class Exporter {
   }
 
   void WriteSheets(const DiscLayout& layout, const CdTextProposal* text) {
-    std::vector<detail::SheetFile> files;
+    detail::SheetCodes codes;
+    codes.Catalogue = request_.Catalogue;
     std::vector<M3uEntry> entries;
-    for (const Title& t : titles_) {
-      files.push_back({t.SheetName, CdFramesOf(t.Format)});
-      entries.push_back({t.Path, static_cast<double>(t.Format.Frames) / t.Format.Rate});
+    for (std::size_t i = 0; i < titles_.size(); ++i) {
+      const Title& t = titles_[i];
+      files_.push_back({t.SheetName, t.Laid.Frames, t.Range.First, CdFramesOf(t.Format),
+                        t.Laid.PregapFrames, t.Laid.NextPregapFrames});
+      codes.Tracks.push_back({t.Choice.Isrc, t.Choice.PreEmphasis});
+      // A list plays files whole: a recording split into tracks once.
+      const bool piece = i > 0 && titles_[i - 1].Path == t.Path &&
+                         titles_[i - 1].Range.First + titles_[i - 1].Range.Frames == t.Range.First;
+      const double seconds =
+          static_cast<double>(TitleFramesOf(t.Choice.Source, t.Format.Frames)) / t.Format.Rate;
+      if (piece) {
+        entries.back().Seconds += seconds;
+      } else {
+        entries.push_back({t.Path, seconds});
+      }
     }
     report_.TocPath = Below("disc.toc");
-    report_.CuePath = Below("disc.cue");
     report_.ListPath = Below("disc.m3u8");
-    WriteText(report_.TocPath, detail::TocText(layout, files, text));
-    WriteText(report_.CuePath, detail::CueText(layout, files, text));
+    WriteText(report_.TocPath, detail::TocText(layout, files_, text, codes));
+    cueRefusal_ = detail::CueRefusal(layout, files_);
+    if (cueRefusal_.empty()) {
+      report_.CuePath = Below("disc.cue");
+      WriteText(report_.CuePath, detail::CueText(layout, files_, text, codes));
+    }
     WriteText(report_.ListPath, M3uText(report_.ListPath, entries));
   }
 
   // What the CUE sheet cannot say as the TOC file does.
   void NoteCueLimits(const DiscLayout& layout, const CdTextProposal* text) {
-    const bool unaligned = std::any_of(titles_.begin(), titles_.end(), [](const Title& t) {
-      return CdFramesOf(t.Format) % kFramesPerSector != 0;
-    });
-    if (request_.pause == Pause::None && layout.Tracks.size() > 1 && unaligned) {
+    if (!cueRefusal_.empty()) {
+      report_.Notes.push_back(cueRefusal_);
+      return;
+    }
+    // A file that ends mid-sector, followed without silence by another.
+    bool unaligned = false;
+    for (std::size_t t = 1; t < files_.size(); ++t) {
+      const detail::SheetFile& before = files_[t - 1];
+      const bool sameFile = before.Name == files_[t].Name;
+      if (!sameFile && layout.Tracks[t].Silence == 0 && before.FileFrames % kFramesPerSector != 0)
+        unaligned = true;
+    }
+    if (unaligned) {
       report_.Notes.push_back(
           "disc.cue ist ohne Pause nicht ganz lückenlos: ein CUE-Brenner füllt jede Datei auf "
           "ganze Sektoren auf (bis 13 ms Stille zwischen Titeln); lückenlos brennt disc.toc "
@@ -384,10 +466,10 @@ class Exporter {
   bool WriteCopies() {
     std::int64_t total = 0;
     for (const Title& t : titles_)
-      if (t.Copy) total += CdFramesOf(t.Format);
+      if (t.Copy && !t.SameFile) total += CdFramesOf(t.Format);
     std::int64_t before = 0;
     for (const Title& t : titles_) {
-      if (!t.Copy) continue;
+      if (!t.Copy || t.SameFile) continue;
       MakeCopyFolder();
       const std::string temp = Stage(t.CopyPath);
       const auto step = [&](std::int64_t done) {
@@ -432,6 +514,8 @@ class Exporter {
     }
     staged_.clear();
     createdCopyFolder_ = false;
+    // An earlier export's CUE sheet would contradict the new disc.toc.
+    if (!cueRefusal_.empty()) ::unlink(Below("disc.cue").c_str());
   }
 
   // What a failure or a cancel leaves: nothing of this export.
@@ -448,6 +532,8 @@ class Exporter {
   std::vector<Title> titles_;
   std::set<std::pair<dev_t, ino_t>> inputs_;
   CdTextProposal cdText_;
+  std::vector<detail::SheetFile> files_;
+  std::string cueRefusal_;  // why there is no CUE sheet; empty: there is one
   std::vector<Staged> staged_;
   double progressBase_ = 0, progressShare_ = 1;  // of the copies' progress
   bool madeCopyFolder_ = false;

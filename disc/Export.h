@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/Disc.h"
 #include "disc/Layout.h"
 
 namespace disc {
@@ -87,8 +88,17 @@ struct ExportRequest {
   // from a copy with the gain that brings it there, raised no further than
   // a true peak of -1 dBTP allows. Titles below the -70 LUFS gate stay as
   // they are. The Notes say what each title got.
+  // The titles of one file are measured, and gained, as one: a recording
+  // split into tracks keeps its own balance.
   bool MatchLoudness = false;
   std::optional<double> TargetLufs;  // nullopt: the median of the list's titles
+  // Optional, one per path: what the user chose for each title's track
+  // (disc/Disc.h): its range of the file, its pause (nullopt: `pause`),
+  // pregaps, index points, ISRC and pre-emphasis. Its Source.Path, Text
+  // and GainDb are not read (Paths, CdText, MatchLoudness say those).
+  // Empty: every title whole, after `pause`.
+  std::vector<DiscTitleChoice> Titles;
+  std::string Catalogue;  // 13 digits (EAN-13) or empty
 };
 
 struct ExportReport {
@@ -99,10 +109,13 @@ struct ExportReport {
   // (a track under 4 s, a disc past 80 minutes, a sheet that cannot be exact),
   // loudness matching's target and what each title got.
   std::vector<std::string> Notes;
+  // CuePath empty: no CUE sheet could hold the disc (a title that is part
+  // of its file only); the Notes say why.
   std::string TocPath, CuePath, ListPath;
-  std::vector<std::string> Copies;  // the CD-ready copies made, in list order
+  std::vector<std::string> Copies;  // the CD-ready copies made, one per file, in list order
   // Per title in list order, the file the sheets name: the original or its
-  // copy (full paths), as a burner program is handed them.
+  // copy (full paths), as a burner program is handed them; titles of one
+  // file name it each.
   std::vector<std::string> Files;
   std::int64_t Sectors = 0;  // the disc's length, the 150 lead-in sectors included
 };

@@ -58,10 +58,32 @@ void CueCdText(std::string& out, const std::string& indent, const CdTextEntry& e
 
 }  // namespace
 
+namespace {
+
+const SheetCodes::Track& CodesOf(const SheetCodes& codes, std::size_t t) {
+  static const SheetCodes::Track none;
+  return t < codes.Tracks.size() ? codes.Tracks[t] : none;
+}
+
+std::int64_t FileFramesOf(const SheetFile& file) {
+  return file.FileFrames == 0 ? file.First + file.Frames : file.FileFrames;
+}
+
+std::string TrackNumber(std::size_t t) {
+  // Appended: of "0" + a temporary GCC 12 at -O3 warns falsely (-Wrestrict).
+  std::string number(t < 9 ? 1 : 0, '0');
+  number += std::to_string(t + 1);
+  return number;
+}
+
+}  // namespace
+
 std::string TocText(const DiscLayout& layout, const std::vector<SheetFile>& files,
-                    const CdTextProposal* text) {
+                    const CdTextProposal* text, const SheetCodes& codes) {
   const bool performers = text != nullptr && HasPerformers(*text);
-  std::string out = "// Audio-CD, geschrieben von Sonelka\nCD_DA\n";
+  std::string out = "// Audio-CD, geschrieben von Sonelka\n";
+  if (!codes.Catalogue.empty()) out += "CATALOG \"" + codes.Catalogue + "\"\n";
+  out += "CD_DA\n";
   if (text != nullptr) {
     out += "\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n";
     TocCdText(out, text->Disc, performers);
@@ -70,35 +92,102 @@ std::string TocText(const DiscLayout& layout, const std::vector<SheetFile>& file
   for (std::size_t t = 0; t < layout.Tracks.size(); ++t) {
     const Track& track = layout.Tracks[t];
     out += "\n// Track " + std::to_string(t + 1) + "\nTRACK AUDIO\n";
+    const SheetCodes::Track& code = CodesOf(codes, t);
+    if (code.PreEmphasis) out += "PRE_EMPHASIS\n";
+    if (!code.Isrc.empty()) out += "ISRC \"" + code.Isrc + "\"\n";
     if (text != nullptr) {
       out += "CD_TEXT {\n";
       TocCdText(out, t < text->Tracks.size() ? text->Tracks[t] : CdTextEntry{}, performers);
       out += "}\n";
     }
-    if (track.Pregap > 0) out += "PREGAP " + MsfText(track.Pregap) + "\n";
+    const bool audioBefore = track.Pregap > track.Silence;
+    if (track.Silence > 0 && !audioBefore) out += "PREGAP " + MsfText(track.Silence) + "\n";
+    if (track.Silence > 0 && audioBefore) out += "SILENCE " + MsfText(track.Silence) + "\n";
+    // The pieces before START make up the pregap's audio, whole sectors.
+    std::int64_t before = (track.Pregap - track.Silence) * kFramesPerSector;
+    if (audioBefore && before == 0) out += "START " + MsfText(track.Pregap) + "\n";
     for (const Piece& piece : track.Pieces) {
-      out += "FILE " + TocString(files[piece.Title].Name, false) + " " +
-             std::to_string(piece.First) + " " + std::to_string(piece.Frames) + "\n";
+      const SheetFile& file = files[piece.Title];
+      out += "FILE " + TocString(file.Name, false) + " " +
+             std::to_string(file.First + piece.First) + " " + std::to_string(piece.Frames) + "\n";
+      if (before > 0 && (before -= piece.Frames) == 0)
+        out += "START " + MsfText(track.Pregap) + "\n";
     }
     if (track.Padding > 0) out += "SILENCE " + std::to_string(track.Padding) + "\n";
+    for (const std::int64_t index : track.Indexes)
+      out += "INDEX " + MsfText(index - track.Start) + "\n";
   }
   return out;
 }
 
+std::string CueRefusal(const DiscLayout& layout, const std::vector<SheetFile>& files) {
+  for (std::size_t t = 0; t < layout.Tracks.size(); ++t) {
+    const Track& track = layout.Tracks[t];
+    if (track.Silence > 0 && track.Pregap > track.Silence) {
+      return "disc.cue nicht geschrieben: vor Track " + std::to_string(t + 1) +
+             " liegen Stille und Vorlauf aus der Aufnahme, ein CUE-Blatt trägt nur eins davon; "
+             "disc.toc trägt beides (cdrdao)";
+    }
+  }
+  for (std::size_t t = 0; t < files.size(); ++t) {
+    const SheetFile& file = files[t];
+    const bool continues = t > 0 && files[t - 1].Name == file.Name &&
+                           files[t - 1].First + files[t - 1].Frames == file.First;
+    const bool goesOn = t + 1 < files.size() && files[t + 1].Name == file.Name &&
+                        file.First + file.Frames == files[t + 1].First;
+    if ((!continues && file.First != 0) ||
+        (!goesOn && file.First + file.Frames != FileFramesOf(file))) {
+      return "disc.cue nicht geschrieben: Titel " + std::to_string(t + 1) +
+             " ist nur ein Ausschnitt von „" + ShownText(file.Name, 200) +
+             "“, und ein CUE-Brenner spielt jede Datei ganz; disc.toc trägt ihn (cdrdao)";
+    }
+  }
+  return {};
+}
+
 std::string CueText(const DiscLayout& layout, const std::vector<SheetFile>& files,
-                    const CdTextProposal* text) {
+                    const CdTextProposal* text, const SheetCodes& codes) {
   const bool performers = text != nullptr && HasPerformers(*text);
   std::string out = "REM COMMENT \"Sonelka\"\n";
+  if (!codes.Catalogue.empty()) out += "CATALOG " + codes.Catalogue + "\n";
   if (text != nullptr) CueCdText(out, "", text->Disc, performers);
-  for (std::size_t t = 0; t < layout.Tracks.size() && t < files.size(); ++t) {
-    // Appended: of "0" + a temporary GCC 12 at -O3 warns falsely (-Wrestrict).
-    std::string number(t < 9 ? 1 : 0, '0');
-    number += std::to_string(t + 1);
-    out += "FILE \"" + files[t].Name + "\" WAVE\n  TRACK " + number + " AUDIO\n";
+  // The sector of a title's frame in its file, as a CUE burner counts it:
+  // each FILE from a sector boundary of its own.
+  const auto at = [&](std::size_t title, std::int64_t frame) {
+    return MsfText((files[title].First + frame) / kFramesPerSector);
+  };
+  const auto continues = [&](std::size_t t) {
+    return t > 0 && files[t - 1].Name == files[t].Name &&
+           files[t - 1].First + files[t - 1].Frames == files[t].First;
+  };
+  const std::size_t count = std::min(layout.Tracks.size(), files.size());
+  for (std::size_t t = 0; t < count; ++t) {
+    const Track& track = layout.Tracks[t];
+    const SheetFile& file = files[t];
+    // INDEX 00 in the file before (its last frames) is named before this
+    // title's FILE, as rippers write it.
+    const bool inFileBefore = t > 0 && files[t - 1].NextPregap > 0 && !continues(t);
+    const auto fileLine = [&] { out += "FILE \"" + file.Name + "\" WAVE\n"; };
+    if (!continues(t) && !inFileBefore) fileLine();
+    out += "  TRACK " + TrackNumber(t) + " AUDIO\n";
+    const SheetCodes::Track& code = CodesOf(codes, t);
+    if (code.PreEmphasis) out += "    FLAGS PRE\n";
+    if (!code.Isrc.empty()) out += "    ISRC " + code.Isrc + "\n";
     if (text != nullptr && t < text->Tracks.size())
       CueCdText(out, "    ", text->Tracks[t], performers);
-    if (layout.Tracks[t].Pregap > 0) out += "    PREGAP " + MsfText(layout.Tracks[t].Pregap) + "\n";
-    out += "    INDEX 01 00:00:00\n";
+    if (track.Silence > 0) out += "    PREGAP " + MsfText(track.Silence) + "\n";
+    const std::int64_t before = t > 0 ? files[t - 1].NextPregap : 0;
+    if (before > 0) {
+      out += "    INDEX 00 " + at(t - 1, files[t - 1].Frames - before) + "\n";
+    } else if (file.Pregap > 0) {
+      out += "    INDEX 00 " + at(t, 0) + "\n";
+    }
+    if (inFileBefore) fileLine();
+    out += "    INDEX 01 " + at(t, file.Pregap) + "\n";
+    for (std::size_t k = 0; k < track.Indexes.size(); ++k) {
+      out += "    INDEX " + TrackNumber(k + 1) + " " +
+             at(t, file.Pregap + (track.Indexes[k] - track.Start) * kFramesPerSector) + "\n";
+    }
   }
   return out;
 }

@@ -32,6 +32,22 @@ std::optional<std::int64_t> TitleLengthOf(const TitleFacts& facts, const TitleSo
   return TitleFramesOf(source, FileFramesOf(facts));
 }
 
+void LayOutChoice(std::uint32_t rate, std::int64_t fileFrames, const DiscTitleChoice& choice,
+                  DiscTitle& title) {
+  const TitleSource& source = choice.Source;
+  title.PauseSectors = choice.PauseSectors;
+  title.Frames = CdRangeOf(source, rate, fileFrames).Frames;
+  const auto into = [&](std::int64_t at) {
+    return std::clamp<std::int64_t>(CdFramesInto(source, rate, at), 0, title.Frames);
+  };
+  title.PregapFrames = into(choice.PregapFrames);
+  const std::int64_t own = TitleFramesOf(source, fileFrames);
+  title.NextPregapFrames = std::min(title.Frames - into(own - choice.NextPregapFrames),
+                                    title.Frames - title.PregapFrames);
+  title.Indexes.clear();
+  for (const std::int64_t index : choice.Indexes) title.Indexes.push_back(into(index));
+}
+
 DiscTitle DiscTitleOf(const TitleFacts& facts, const DiscTitleChoice& choice) {
   DiscTitle title = DiscTitleOf(facts);
   title.PauseSectors = choice.PauseSectors;
@@ -41,16 +57,7 @@ DiscTitle DiscTitleOf(const TitleFacts& facts, const DiscTitleChoice& choice) {
   if (rate == 0 || (source.First == 0 && source.Frames == 0 && choice.PregapFrames == 0 &&
                     choice.NextPregapFrames == 0 && choice.Indexes.empty()))
     return title;
-  const std::int64_t fileFrames = FileFramesOf(facts);
-  title.Frames = CdRangeOf(source, rate, fileFrames).Frames;
-  const auto into = [&](std::int64_t at) {
-    return std::clamp<std::int64_t>(CdFramesInto(source, rate, at), 0, title.Frames);
-  };
-  title.PregapFrames = into(choice.PregapFrames);
-  title.NextPregapFrames =
-      title.Frames - into(TitleFramesOf(source, fileFrames) - choice.NextPregapFrames);
-  title.Indexes.reserve(choice.Indexes.size());
-  for (const std::int64_t index : choice.Indexes) title.Indexes.push_back(into(index));
+  LayOutChoice(rate, FileFramesOf(facts), choice, title);
   return title;
 }
 

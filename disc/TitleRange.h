@@ -32,6 +32,11 @@ std::int64_t CdFramesInto(const TitleSource& source, std::uint32_t rate, std::in
 // The title as the layout takes it: kind and reason from its facts, its
 // range's CD frames, its pause, pregaps and index points in them.
 DiscTitle DiscTitleOf(const TitleFacts& facts, const DiscTitleChoice& choice);
+// The same into title (its Kind and Reason kept) for a file of fileFrames
+// frames at rate: Frames, PauseSectors, the pregaps (within Frames, the
+// next one within what the first leaves) and the index points.
+void LayOutChoice(std::uint32_t rate, std::int64_t fileFrames, const DiscTitleChoice& choice,
+                  DiscTitle& title);
 // Its frames at its file's rate; nullopt while its facts are not known.
 std::optional<std::int64_t> TitleLengthOf(const TitleFacts& facts, const TitleSource& source);
 

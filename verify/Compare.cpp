@@ -122,14 +122,26 @@ class Comparison {
       out.push_back("Die CD endet bei " + disc::MsfText(toc.LeadOut) + ", erwartet " +
                     disc::MsfText(end));
     }
-    // The disc model has no catalogue number or ISRC yet: one on the disc
-    // was not asked for.
-    if (detail::Meaningful(toc.Catalogue))
+    // The codes asked for, and none where none was.
+    const std::string& catalogue = expected_.Catalogue;
+    if (catalogue.empty() && detail::Meaningful(toc.Catalogue)) {
       out.push_back("Die CD trägt die Katalognummer " + toc.Catalogue + ", erwartet keine");
-    for (std::size_t i = 0; i < toc.Isrcs.size(); ++i) {
-      if (detail::Meaningful(toc.Isrcs[i])) {
-        out.push_back("Track " + std::to_string(i + 1) + " trägt den ISRC " + toc.Isrcs[i] +
-                      ", erwartet keinen");
+    } else if (!catalogue.empty() && toc.Catalogue != catalogue) {
+      out.push_back((detail::Meaningful(toc.Catalogue)
+                         ? "Die CD trägt die Katalognummer " + toc.Catalogue
+                         : std::string("Die CD trägt keine Katalognummer")) +
+                    ", erwartet " + catalogue);
+    }
+    for (std::size_t i = 0; i < std::max(toc.Isrcs.size(), expected_.Isrcs.size()); ++i) {
+      const std::string found = i < toc.Isrcs.size() ? toc.Isrcs[i] : "";
+      const std::string wanted = i < expected_.Isrcs.size() ? expected_.Isrcs[i] : "";
+      const std::string name = "Track " + std::to_string(i + 1);
+      if (wanted.empty() && detail::Meaningful(found)) {
+        out.push_back(name + " trägt den ISRC " + found + ", erwartet keinen");
+      } else if (!wanted.empty() && found != wanted) {
+        out.push_back((detail::Meaningful(found) ? name + " trägt den ISRC " + found
+                                                 : name + " trägt keinen ISRC") +
+                      ", erwartet " + wanted);
       }
     }
   }

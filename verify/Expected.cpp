@@ -5,6 +5,7 @@
 
 #include "disc/ExportedDisc.h"
 #include "disc/Texts.h"
+#include "disc/TitleRange.h"
 #include "platform/Exception.h"
 #include "verify/Verify.h"
 
@@ -41,17 +42,26 @@ ExpectedDisc ExpectedDiscOf(const disc::ExportRequest& request) {
     sources = report.Files;
   }
   std::vector<disc::DiscTitle> titles;
-  for (const std::string& path : sources) {
-    const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const std::string absolute = std::filesystem::absolute(sources[i]).lexically_normal().string();
     const std::optional<disc::SourceFormat> format = disc::ProbeSource(absolute);
     if (!format) {
       throw Exception("Titel „" + disc::ShownText(absolute, 300) +
                       "“ lässt sich nicht als Audiodatei lesen");
     }
-    expected.Titles.push_back({absolute, *format});
-    titles.push_back({disc::TitleKind::CdAudio, disc::CdFramesOf(*format), {}});
+    // As the export lays each title out: its range, pause, pregaps and
+    // index points (a gained copy is the whole file too).
+    const disc::DiscTitleChoice choice =
+        i < request.Titles.size() ? request.Titles[i] : disc::DiscTitleChoice{};
+    disc::DiscTitle title;
+    disc::LayOutChoice(format->Rate, format->Frames, choice, title);
+    titles.push_back(title);
+    const disc::CdRange range = disc::CdRangeOf(choice.Source, format->Rate, format->Frames);
+    expected.Titles.push_back({absolute, *format, range.First});
+    expected.Isrcs.push_back(choice.Isrc);
   }
   expected.Layout = disc::LayOut(titles, request.pause);
+  expected.Catalogue = request.Catalogue;
   expected.CdText = disc::CdTextBurnt(request, titles.size()).Text;
   return expected;
 }

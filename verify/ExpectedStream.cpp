@@ -7,7 +7,8 @@ namespace verify::detail {
 
 TrackSpan SpanOf(const disc::Track& track) {
   const std::int64_t audio = (track.Start - disc::kLeadInSectors) * disc::kFramesPerSector;
-  return {audio - track.Pregap * disc::kFramesPerSector, audio,
+  const std::int64_t begin = audio - track.Pregap * disc::kFramesPerSector;
+  return {begin, begin + track.Silence * disc::kFramesPerSector, audio,
           audio + track.Sectors * disc::kFramesPerSector};
 }
 
@@ -22,8 +23,8 @@ ExpectedStream::Run ExpectedStream::NextRun() {
   if (track_ == tracks.size()) return {INT64_MAX};  // past the disc's end
   const disc::Track& track = tracks[track_];
   const TrackSpan span = SpanOf(track);
-  if (position_ < span.Audio) return {span.Audio - position_};  // the pause
-  std::int64_t at = span.Audio;
+  if (position_ < span.Samples) return {span.Samples - position_};  // the silence
+  std::int64_t at = span.Samples;
   for (const disc::Piece& piece : track.Pieces) {
     if (position_ < at + piece.Frames)
       return {at + piece.Frames - position_, &piece, piece.First + position_ - at};
@@ -35,8 +36,15 @@ ExpectedStream::Run ExpectedStream::NextRun() {
 // Tracks take their titles' frames in order: a title is opened anew only
 // where it begins (or when a caller starts in its middle).
 std::string ExpectedStream::SeekTitle(std::size_t index, std::int64_t frame) {
-  if (titleOpen_ == index && titleAt_ == frame) return {};
   const ExpectedDisc::Title& title = expected_.Titles.at(index);
+  frame += title.First;  // from the file's first frame
+  // The pieces of a recording split into tracks follow on in one read.
+  const bool sameFile =
+      titleOpen_ < expected_.Titles.size() && expected_.Titles[titleOpen_].Path == title.Path;
+  if (sameFile && titleAt_ == frame) {
+    titleOpen_ = index;
+    return {};
+  }
   if (std::string error = title_.Open(title.Path, title.Format); !error.empty()) return error;
   titleOpen_ = index;
   titleAt_ = 0;

@@ -30,9 +30,12 @@ struct ExpectedDisc {
   struct Title {
     std::string Path;
     disc::SourceFormat Format;
+    std::int64_t First = 0;  // its range's first frame of the file's CD-ready frames
   };
   std::vector<Title> Titles;
   disc::DiscLayout Layout;
+  std::string Catalogue;                       // as the export burns it; empty: none
+  std::vector<std::string> Isrcs;              // per track, 12 characters; empty: none
   std::optional<disc::CdTextProposal> CdText;  // as burnt; nullopt: none
   // With loudness matching, the titles are the export's own CD-ready copies
   // (only the export decides the gains), in a private folder under $TMPDIR

@@ -32,19 +32,51 @@ constexpr int kMaxCdTextPacks = 253;  // 256 less the 3 packs of size informatio
 std::string WithoutTrackNumber(const std::string& stem);
 
 // One title on the disc as the sheets name it: the file (relative to the
-// export folder or absolute) and its sample frames at 44,100 Hz.
+// export folder or absolute), its sample frames at 44,100 Hz, and where
+// they lie in the file's CD-ready frames (First, and the file's FileFrames;
+// 0: Frames, the title is the whole file). Its pregaps as the layout took
+// them (DiscTitle), for the CUE sheet's INDEX 00.
 struct SheetFile {
   std::string Name;
   std::int64_t Frames = 0;
+  std::int64_t First = 0;
+  std::int64_t FileFrames = 0;
+  std::int64_t Pregap = 0;
+  std::int64_t NextPregap = 0;
 };
 
-// cdrdao's TOC file; text (Latin-1, UTF-8 coded) null for no CD-TEXT.
+// What the sheets carry beside the layout: the disc's catalogue number and
+// per track (one per title, or none) its ISRC and pre-emphasis flag.
+struct SheetCodes {
+  std::string Catalogue;  // 13 digits or empty
+  struct Track {
+    std::string Isrc;  // 12 characters or empty
+    bool PreEmphasis = false;
+  };
+  std::vector<Track> Tracks;
+};
+
+// cdrdao's TOC file; text (Latin-1, UTF-8 coded) null for no CD-TEXT. Each
+// track's silence, pregap audio (START), samples (FILE name start length,
+// none crossing START) and index points (INDEX) as the layout has them.
 std::string TocText(const DiscLayout& layout, const std::vector<SheetFile>& files,
-                    const CdTextProposal* text);
-// A CUE sheet: one FILE a title, pregaps as the layout has them; text as
-// in TocText, written in Latin-1 bytes (file names as they are).
+                    const CdTextProposal* text, const SheetCodes& codes = {});
+// Why a CUE sheet cannot hold this disc, in German (naming the title), or
+// empty: a CUE burner plays each FILE whole, so the titles of a file must
+// follow each other in it, from its first frame to its last; and a track's
+// pregap is PREGAP (silence) or INDEX 00 (audio), not both (cdrdao refuses
+// the pair).
+std::string CueRefusal(const DiscLayout& layout, const std::vector<SheetFile>& files);
+// A CUE sheet: a FILE where the file changes, each track's INDEX 00 (its
+// pregap audio, in the file it lies in), INDEX 01 and on at the sector
+// their samples begin in, counted from the start of that FILE as CDRWIN's
+// format has it (cdrdao 1.2.4 reads INDEX 02 on from the track's start
+// instead, and refuses INDEX 00 in the file before: it reads the TOC),
+// PREGAP for its silence; text as in TocText,
+// written in Latin-1 bytes (file names as they are). Only for files
+// CueRefusal takes.
 std::string CueText(const DiscLayout& layout, const std::vector<SheetFile>& files,
-                    const CdTextProposal* text);
+                    const CdTextProposal* text, const SheetCodes& codes = {});
 // Whether both sheets carry a file's name as the file system has it: UTF-8
 // (a burner that reads the names as text, K3b among them, finds no other
 // file), without a quote (a CUE sheet cannot hold one) or a control character.

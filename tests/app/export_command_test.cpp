@@ -110,8 +110,11 @@ TEST_F(ExportCommandTest, TheProjectsCdTextIsWhatIsExported) {
 TEST_F(ExportCommandTest, RefusedWithTheReasonAndAnExitCodeAScriptCanRead) {
   std::filesystem::create_directories(Path("out"));
   disctest::WriteCdWav(Path("music/short.wav"), disctest::Pattern(44100, 3));
+  disc::DiscChoices gained = TwoTitles();
+  gained.Titles[1].GainDb = 2;
+  disc::WriteProject(Path("music/gained.sonelka"), gained);
   disc::DiscChoices ranged = TwoTitles();
-  ranged.Titles[1].Source.First = 44100;
+  ranged.Titles[1].Source = {Path("music/b.wav"), 44100, 3600 * 44100};
   disc::WriteProject(Path("music/ranged.sonelka"), ranged);
   const std::string out = Path("out");
   const struct {
@@ -124,7 +127,8 @@ TEST_F(ExportCommandTest, RefusedWithTheReasonAndAnExitCodeAScriptCanRead) {
       {{"--export", out, "-x.wav"}, 2, "unbekannte Option „-x.wav“"},
       {{"--export", out, Path("music/none.wav")}, 1, Path("music/none.wav")},
       {{"--export", out, Path("music/short.wav")}, 1, "unter 4 Sekunden"},
-      {{"--export", out, Path("music/ranged.sonelka")}, 1, "Titel 2 („" + Path("music/b.wav")},
+      {{"--export", out, Path("music/gained.sonelka")}, 1, "Titel 2 („" + Path("music/b.wav")},
+      {{"--export", out, Path("music/ranged.sonelka")}, 1, "reicht über das Ende der Datei"},
       {{"--export", Path("nowhere"), Path("music/a.wav")}, 1, "existiert nicht"},
       {{"--export", out, Path("music/a.wav.sonelka")}, 1, "kann nicht gelesen werden"},
   };

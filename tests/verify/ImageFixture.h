@@ -24,7 +24,8 @@ struct Image {
   std::vector<std::int64_t> Pauses;   // sectors of pause before each track
   std::string DiscTitle, DiscPerformer;
   std::vector<std::string> Titles, Performers;
-  std::string Isrc1;  // of track 1, when set
+  std::string Isrc1;      // of track 1, when set
+  std::string Catalogue;  // of the disc, when set
   bool CdText = true;
 };
 
@@ -86,6 +87,7 @@ inline std::string WriteCue(const std::string& folder, const std::string& name,
                             const Image& image) {
   WriteData(folder + "/" + name + ".bin", image.Samples, false);
   std::string cue;
+  if (!image.Catalogue.empty()) cue += "CATALOG " + image.Catalogue + "\n";
   if (image.CdText) {
     cue += "PERFORMER \"" + Latin1(image.DiscPerformer) + "\"\nTITLE \"" + Latin1(image.DiscTitle) +
            "\"\n";

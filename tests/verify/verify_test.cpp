@@ -173,6 +173,77 @@ TEST_F(VerifyTest, TocFilesLibcdioWouldCrashOnAreRefused) {
   }
 }
 
+// The ISRCs and catalogue number the disc asks for are expected on it,
+// exactly; one missing, another or one not asked for is a difference.
+TEST_F(VerifyTest, TheCodesAskedForAreExpected) {
+  const struct {
+    const char* name;
+    const char* wantedIsrc;
+    const char* wantedCatalogue;
+    const char* isrc;
+    const char* catalogue;
+    const char* line;  // null: passes
+  } cases[] = {
+      {"as asked", "DEA122400001", "4006381333931", "DEA122400001", "4006381333931", nullptr},
+      {"isrc missing", "DEA122400001", "", "", "",
+       "Track 1 trägt keinen ISRC, erwartet DEA122400001"},
+      {"another isrc", "DEA122400001", "", "DEA122400002", "",
+       "Track 1 trägt den ISRC DEA122400002, erwartet DEA122400001"},
+      {"catalogue missing", "", "4006381333931", "", "",
+       "Die CD trägt keine Katalognummer, erwartet 4006381333931"},
+      {"catalogue not asked for", "", "", "", "4006381333931",
+       "Die CD trägt die Katalognummer 4006381333931, erwartet keine"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    request_.Titles.assign(3, {});
+    request_.Titles[0].Isrc = c.wantedIsrc;
+    request_.Catalogue = c.wantedCatalogue;
+    image_.Isrc1 = c.isrc;
+    image_.Catalogue = c.catalogue;
+    const verify::VerifyReport report = Verify(verifytest::WriteCue(dir_, c.name, image_));
+    const std::string text = verify::ReportText(report);
+    EXPECT_EQ(report.Passed(), c.line == nullptr) << text;
+    if (c.line) {
+      EXPECT_NE(("\n" + text + "\n").find("\n" + std::string(c.line) + "\n"), std::string::npos)
+          << text;
+    }
+  }
+}
+
+// One recording split into three gapless tracks: the disc is compared
+// with the ranges of the one file, track by track; ranges a sector off are
+// told apart.
+TEST_F(VerifyTest, ASplitRecordingIsComparedWithItsRanges) {
+  std::vector<std::int16_t> recording;
+  for (const auto& title : titles_) recording.insert(recording.end(), title.begin(), title.end());
+  const std::string path = Path("aufnahme.wav");
+  disctest::WriteCdWav(path, recording);
+  request_.pause = disc::Pause::None;
+  request_.Paths.assign(3, path);
+  request_.Titles.assign(3, {});
+  std::int64_t first = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    request_.Titles[i].Source = {path, first, i == 2 ? 0 : kFrames[i]};
+    first += kFrames[i];
+  }
+  Image image = verifytest::GaplessImageOf(titles_);
+  image.DiscTitle = image_.DiscTitle;
+  image.DiscPerformer = image_.DiscPerformer;
+  image.Titles = image_.Titles;
+  image.Performers = image_.Performers;
+  const std::string cue = verifytest::WriteCue(dir_, "disc", image);
+  const verify::VerifyReport clean = Verify(cue);
+  EXPECT_TRUE(clean.Passed()) << verify::ReportText(clean);
+
+  request_.Titles[1].Source.First += 588;
+  request_.Titles[0].Source.Frames += 588;
+  const verify::VerifyReport moved = Verify(cue);
+  EXPECT_FALSE(moved.Passed());
+  EXPECT_NE(verify::ReportText(moved).find("Track 2 beginnt bei"), std::string::npos)
+      << verify::ReportText(moved);
+}
+
 // A fault brought into the image, and what the report must say of it.
 struct Fault {
   const char* Name;
@@ -269,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
               0,
               kAllIdentical,
               {"CD-TEXT: Titel von Track 2 ist „Zwo“, erwartet „Zwei“"}},
-        // The disc model carries no ISRC yet: any on the disc is wrong.
+        // No ISRC asked for: one on the disc is wrong.
         Fault{"IsrcNotAskedFor",
               [](Image& i) { i.Isrc1 = "DEA123456789"; },
               false,

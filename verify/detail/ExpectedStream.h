@@ -10,10 +10,10 @@
 
 namespace verify::detail {
 
-// A track's frames from LSN 0: its pause from Begin, its audio (index 1)
-// from Audio, up to End.
+// A track's frames from LSN 0: its pregap from Begin (its silence, then
+// its samples from Samples on), index 1 from Audio, up to End.
 struct TrackSpan {
-  std::int64_t Begin = 0, Audio = 0, End = 0;
+  std::int64_t Begin = 0, Samples = 0, Audio = 0, End = 0;
 };
 TrackSpan SpanOf(const disc::Track& track);
 std::int64_t DiscFrames(const ExpectedDisc& expected);
