@@ -25,8 +25,6 @@ const char kChanged[] = "Datei wurde während der Messung geändert";
 const char kRemoved[] = "Datei wurde während der Messung entfernt";
 const char kNoMemory[] = "Zu wenig Arbeitsspeicher";
 
-constexpr std::int32_t kMaxBlockFrames = 1 << 20;
-
 TTitleLevels Unmeasurable(const std::string& why) noexcept {
   TTitleLevels levels;
   try {
@@ -70,7 +68,7 @@ TTitleLevels Measure(std::unique_ptr<platform::TStream> stream, const TMeasureOp
   if (!detail::Playable(format)) return Unmeasurable(kNotPlayable);
   detail::TMeter meter(format.nChannels, format.nSamplesPerSec);
   if (!meter.Ok()) return Unmeasurable(kNoMemory);
-  detail::TBlockReader reader(wave, std::clamp(options.BlockFrames, 1, kMaxBlockFrames));
+  detail::TBlockReader reader(wave, std::clamp(options.BlockFrames, 1, detail::kMaxBlockFrames));
   detail::TClipCounter clips = ClipCounterFor(format);
   const std::int64_t total = wave.DataSize / format.nBlockAlign;
   TTitleLevels levels;

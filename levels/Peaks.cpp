@@ -11,19 +11,17 @@
 namespace levels {
 namespace {
 
-const char kPrefix[] = "Wellenform nicht lesbar: ";
+const char kPeaksPrefix[] = "Wellenform nicht lesbar: ";
 
 TTitlePeaks Unreadable(const char* why) noexcept {
   TTitlePeaks result;
   try {
-    result.Reason = std::string(kPrefix) + why;
+    result.Reason = std::string(kPeaksPrefix) + why;
   } catch (...) {
     // No memory even for the reason: unreadable all the same.
   }
   return result;
 }
-
-constexpr std::int32_t kMaxBlockFrames = 1 << 20;
 
 TTitlePeaks Read(const std::string& path, std::int64_t first, std::int64_t frames,
                  const TMeasureOptions& options) {
@@ -31,8 +29,8 @@ TTitlePeaks Read(const std::string& path, std::int64_t first, std::int64_t frame
   if (!WaveOpen(std::make_unique<platform::TFileStream>(path), wave) || !detail::WithinStream(wave))
     return Unreadable("Keine gültige WAV-Datei");
   if (!detail::Playable(wave.Format)) return Unreadable("Format kann nicht abgespielt werden");
-  detail::TBlockReader reader(wave, std::clamp(options.BlockFrames, 1, kMaxBlockFrames), first,
-                              frames);
+  detail::TBlockReader reader(wave, std::clamp(options.BlockFrames, 1, detail::kMaxBlockFrames),
+                              first, frames);
   TPeaksBuilder builder(wave.Format.nChannels, wave.Format.nSamplesPerSec, reader.RangeFrames());
   std::int64_t done = 0;
   for (;;) {

@@ -10,6 +10,9 @@
 
 namespace levels::detail {
 
+// The most frames a reader is given at once, whatever the caller asks.
+constexpr std::int32_t kMaxBlockFrames = 1 << 20;
+
 // What the player's sound device accepts: what is measured is what it
 // would play.
 inline bool Playable(const WAVEFORMATEX& f) {
