@@ -10,6 +10,7 @@
 #include "disc/ExportFixture.h"
 #include "disc/SheetRead.h"
 #include "platform/Exception.h"
+#include "testsupport/Encoded.h"
 
 namespace disc {
 
@@ -275,6 +276,23 @@ TEST_F(SheetReadTest, BadCueSheetsAreRefusedNamingTheLine) {
                                    std::to_string(cases[i].line) + ": "));
     EXPECT_THAT(message, HasSubstr(cases[i].reason));
   }
+}
+
+// A rip compressed after ripping keeps its sheet: FLAC files named as WAVE
+// are read by what they decode to; times of a file that is no CD audio's
+// rate cannot be placed and are refused.
+TEST_F(SheetReadTest, FlacFilesNamedAsWaveCountAsTheyDecode) {
+  disctest::WriteCdWav(Path("rip.wav"), disctest::Pattern(10 * kSec + 3, 1));
+  ASSERT_TRUE(testsupport::Encode(Path("rip.wav"), Path("Platte.flac")));
+  ASSERT_TRUE(testsupport::Encode(Path("rip.wav"), Path("hoch.flac"), {"-ar", "48000"}));
+  const SheetDisc disc = Read("flac.cue",
+                              "FILE \"Platte.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                              "  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n");
+  ASSERT_EQ(disc.Tracks.size(), 2u);
+  EXPECT_EQ(disc.Tracks[1].Pieces,
+            (std::vector<SheetPiece>{{Path("Platte.flac"), 4 * kSec, 6 * kSec + 3}}));
+  EXPECT_THAT(Refusal("hoch.cue", "FILE hoch.flac WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"),
+              HasSubstr("Zeile 1: „hoch.flac“: hat 48.000 Hz"));
 }
 
 // A link inside the folder is followed to where the file lies: out of the
