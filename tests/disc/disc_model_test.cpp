@@ -151,13 +151,16 @@ TEST(DiscModelTest, AnnouncesEachChangeOnceAndNothingThatChangesNothing) {
 // layout from scratch gives: every track's place, pieces and problems, the
 // fit and the findings.
 TEST(DiscModelTest, LayoutAfterEachChangeEqualsOneFromScratch) {
-  constexpr std::int64_t kSecond = 44100;
+  constexpr std::int64_t kModelSecond = 44100;
   // Lengths chosen to end mid-sector (gapless tracks then open with the
   // previous title's tail), under a sector (a track made of several
   // titles), under 4 seconds, and long enough to pass 80 minutes.
-  const std::vector<TitleFacts> facts = {Known(5 * kSecond + 100),     Known(300),
-                                         Known(3 * kSecond),           RefusedFacts(),
-                                         Known(25 * 60 * kSecond + 7), Known(48000 * 10, 48000),
+  const std::vector<TitleFacts> facts = {Known(5 * kModelSecond + 100),
+                                         Known(300),
+                                         Known(3 * kModelSecond),
+                                         RefusedFacts(),
+                                         Known(25 * 60 * kModelSecond + 7),
+                                         Known(48000 * 10, 48000),
                                          Known(kFramesPerSector)};
   struct Step {
     const char* name;
@@ -173,7 +176,8 @@ TEST(DiscModelTest, LayoutAfterEachChangeEqualsOneFromScratch) {
        }},
       {"facts of the last", [&](DiscModel& m) { m.SetFacts(m.At(m.Count() - 1).Id, Known(1)); }},
       {"insert at the front", [&](DiscModel& m) { m.Insert(0, Sources(20, 2)); }},
-      {"facts in the middle", [&](DiscModel& m) { m.SetFacts(m.At(4).Id, Known(kSecond + 1)); }},
+      {"facts in the middle",
+       [&](DiscModel& m) { m.SetFacts(m.At(4).Id, Known(kModelSecond + 1)); }},
       {"move up", [&](DiscModel& m) { m.Move(6, 2, 1); }},
       {"move down", [&](DiscModel& m) { m.Move(0, 1, m.Count() - 1); }},
       {"remove the last", [&](DiscModel& m) { m.Remove(m.Count() - 1, 1); }},
@@ -181,7 +185,7 @@ TEST(DiscModelTest, LayoutAfterEachChangeEqualsOneFromScratch) {
       {"long titles",
        [&](DiscModel& m) {
          const std::vector<TitleId> ids = m.Insert(1, Sources(30, 3));
-         for (const TitleId id : ids) m.SetFacts(id, Known(30 * 60 * kSecond));
+         for (const TitleId id : ids) m.SetFacts(id, Known(30 * 60 * kModelSecond));
        }},
       {"past track 99", [&](DiscModel& m) { m.Insert(m.Count(), Sources(100, 100)); }},
       {"remove back to 99", [&](DiscModel& m) { m.Remove(0, m.Count() - 99); }},
@@ -292,14 +296,14 @@ TEST(DiscModelTest, ChoicesComeBackAsApplied) {
 namespace disc {
 namespace {
 
-constexpr std::int64_t kSecond = 44100;
+constexpr std::int64_t kModelSecond = 44100;
 
 // One recording of a minute, split by marks into tracks and back.
 class DiscModelSplitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     id_ = model_.Insert(0, {Source(1)})[0];
-    model_.SetFacts(id_, Known(60 * kSecond));
+    model_.SetFacts(id_, Known(60 * kModelSecond));
     model_.Listen([this](const DiscChange& change) { heard_.push_back(change.What); });
   }
   std::vector<TitleSource> Ranges() const {
@@ -314,34 +318,34 @@ class DiscModelSplitTest : public ::testing::Test {
 
 TEST_F(DiscModelSplitTest, MarksSplitMoveAndJoinRangesOfTheSameFile) {
   using Kind = DiscChange::Kind;
-  model_.SetIndexes(id_, {30 * kSecond});
+  model_.SetIndexes(id_, {30 * kModelSecond});
   model_.SetIsrc(id_, "DE-A12-24-00001");
   heard_.clear();
-  const TitleId second = model_.Split(id_, 20 * kSecond);
+  const TitleId second = model_.Split(id_, 20 * kModelSecond);
   EXPECT_EQ(heard_, (std::vector<Kind>{Kind::Source, Kind::Inserted}));
-  const TitleId third = model_.Split(second, 20 * kSecond);
+  const TitleId third = model_.Split(second, 20 * kModelSecond);
   const std::string path = Source(1).Path;
-  EXPECT_EQ(Ranges(), (std::vector<TitleSource>{{path, 0, 20 * kSecond},
-                                                {path, 20 * kSecond, 20 * kSecond},
-                                                {path, 40 * kSecond, 0}}));
+  EXPECT_EQ(Ranges(), (std::vector<TitleSource>{{path, 0, 20 * kModelSecond},
+                                                {path, 20 * kModelSecond, 20 * kModelSecond},
+                                                {path, 40 * kModelSecond, 0}}));
   // The new pieces follow gapless, the index point went with its piece,
   // the ISRC stays with the first; the facts are the file's.
   const DiscTitleChoice& middle = model_.Find(second)->Choice;
   EXPECT_EQ(middle.PauseSectors, 0);
-  EXPECT_EQ(middle.Indexes, (std::vector<std::int64_t>{10 * kSecond}));
+  EXPECT_EQ(middle.Indexes, (std::vector<std::int64_t>{10 * kModelSecond}));
   EXPECT_EQ(middle.Isrc, "");
   EXPECT_EQ(model_.Find(id_)->Choice.Isrc, "DEA122400001");
-  EXPECT_EQ(model_.LengthOf(third), 20 * kSecond);
+  EXPECT_EQ(model_.LengthOf(third), 20 * kModelSecond);
   EXPECT_TRUE(model_.Adjacent(id_));
   EXPECT_FALSE(model_.Adjacent(third));
 
   // A mark moved: the piece before ends there, the index stays in the file.
   heard_.clear();
-  model_.MoveMark(second, 25 * kSecond);
+  model_.MoveMark(second, 25 * kModelSecond);
   EXPECT_EQ(heard_, (std::vector<Kind>{Kind::Source, Kind::Source}));
-  EXPECT_EQ(Ranges()[0], (TitleSource{path, 0, 25 * kSecond}));
-  EXPECT_EQ(Ranges()[1], (TitleSource{path, 25 * kSecond, 15 * kSecond}));
-  EXPECT_EQ(model_.Find(second)->Choice.Indexes, (std::vector<std::int64_t>{5 * kSecond}));
+  EXPECT_EQ(Ranges()[0], (TitleSource{path, 0, 25 * kModelSecond}));
+  EXPECT_EQ(Ranges()[1], (TitleSource{path, 25 * kModelSecond, 15 * kModelSecond}));
+  EXPECT_EQ(model_.Find(second)->Choice.Indexes, (std::vector<std::int64_t>{5 * kModelSecond}));
 
   heard_.clear();
   model_.Join(second);
@@ -349,12 +353,12 @@ TEST_F(DiscModelSplitTest, MarksSplitMoveAndJoinRangesOfTheSameFile) {
   model_.Join(id_);
   ASSERT_EQ(model_.Count(), 1u);
   EXPECT_EQ(model_.At(0).Choice.Source, Source(1));
-  EXPECT_EQ(model_.At(0).Choice.Indexes, (std::vector<std::int64_t>{30 * kSecond}));
+  EXPECT_EQ(model_.At(0).Choice.Indexes, (std::vector<std::int64_t>{30 * kModelSecond}));
 }
 
 TEST_F(DiscModelSplitTest, BadInputIsRefusedInGermanAndChangesNothing) {
-  const TitleId second = model_.Split(id_, 30 * kSecond);
-  model_.SetIndexes(second, {10 * kSecond});
+  const TitleId second = model_.Split(id_, 30 * kModelSecond);
+  model_.SetIndexes(second, {10 * kModelSecond});
   const TitleId other = model_.Insert(2, {Source(2)})[0];
   const TitleId unread = model_.Insert(3, {Source(3)})[0];
   const struct {
@@ -362,19 +366,24 @@ TEST_F(DiscModelSplitTest, BadInputIsRefusedInGermanAndChangesNothing) {
     std::function<void()> change;
     const char* message;
   } cases[] = {
-      {"mark past the end", [&] { model_.Split(second, 31 * kSecond); }, "liegt nicht im Titel"},
-      {"marks closer than 4 s", [&] { model_.Split(id_, 27 * kSecond); }, "weniger als 4 Sekunden"},
-      {"mark near the start", [&] { model_.Split(id_, 3 * kSecond); }, "weniger als 4 Sekunden"},
-      {"mark on an index", [&] { model_.Split(second, 10 * kSecond + 100); }, "Indexpunkt"},
-      {"length not known", [&] { model_.Split(unread, kSecond); }, "noch nicht gelesen"},
-      {"mark moved too close", [&] { model_.MoveMark(second, 57 * kSecond); }, "4 Sekunden"},
-      {"mark moved past the index", [&] { model_.MoveMark(second, 41 * kSecond); }, "Indexpunkt"},
+      {"mark past the end", [&] { model_.Split(second, 31 * kModelSecond); },
+       "liegt nicht im Titel"},
+      {"marks closer than 4 s", [&] { model_.Split(id_, 27 * kModelSecond); },
+       "weniger als 4 Sekunden"},
+      {"mark near the start", [&] { model_.Split(id_, 3 * kModelSecond); },
+       "weniger als 4 Sekunden"},
+      {"mark on an index", [&] { model_.Split(second, 10 * kModelSecond + 100); }, "Indexpunkt"},
+      {"length not known", [&] { model_.Split(unread, kModelSecond); }, "noch nicht gelesen"},
+      {"mark moved too close", [&] { model_.MoveMark(second, 57 * kModelSecond); }, "4 Sekunden"},
+      {"mark moved past the index", [&] { model_.MoveMark(second, 41 * kModelSecond); },
+       "Indexpunkt"},
       {"no piece before", [&] { model_.MoveMark(other, 0); }, "kein Stück derselben Aufnahme"},
       {"join another file", [&] { model_.Join(second); }, "kein anschließendes Stück"},
       {"isrc", [&] { model_.SetIsrc(id_, "DE-A12-24-0001"); }, "ist kein ISRC"},
       {"ean", [&] { model_.SetCatalogue("4006381333932"); }, "falsche Prüfziffer"},
       {"pause", [&] { model_.SetPauseBefore(second, kMaxPauseSectors + 1); }, "Eine Pause dauert"},
-      {"index past the end", [&] { model_.SetIndexes(second, {30 * kSecond}); }, "hinter dem Ende"},
+      {"index past the end", [&] { model_.SetIndexes(second, {30 * kModelSecond}); },
+       "hinter dem Ende"},
   };
   const DiscChoices before = model_.Choices();
   heard_.clear();

@@ -19,7 +19,7 @@ namespace {
 using disctest::RunTool;
 using ::testing::HasSubstr;
 
-constexpr std::int64_t kSec = 44100;
+constexpr std::int64_t kTrackSecond = 44100;
 
 // What `cdrdao show-toc` says of each track beyond its start.
 struct TrackCodes {
@@ -106,16 +106,16 @@ class ExportTracksTest : public disctest::TempFolderTest {
 // layout has them, and writes the samples end to end with only the pause
 // and the padding of whole sectors between them.
 TEST_F(ExportTracksTest, ASplitRecordingIsBurntUnchangedWithItsCodes) {
-  const std::string first = Title("eins.wav", 7 * kSec + 101, 1);
-  const std::string live = Title("live.wav", 60 * kSec + 55, 2);
+  const std::string first = Title("eins.wav", 7 * kTrackSecond + 101, 1);
+  const std::string live = Title("live.wav", 60 * kTrackSecond + 55, 2);
   std::vector<DiscTitleChoice> titles(4);
   titles[0].Source = {first, 0, 0};
-  titles[1].Source = {live, 0, 20 * kSec + 13};
+  titles[1].Source = {live, 0, 20 * kTrackSecond + 13};
   titles[1].Isrc = "DEA122400001";
-  titles[2].Source = {live, 20 * kSec + 13, 21 * kSec + 487};
+  titles[2].Source = {live, 20 * kTrackSecond + 13, 21 * kTrackSecond + 487};
   titles[2].PauseSectors = 0;
-  titles[2].Indexes = {5 * kSec + 3};
-  titles[3].Source = {live, 41 * kSec + 500, 0};
+  titles[2].Indexes = {5 * kTrackSecond + 3};
+  titles[3].Source = {live, 41 * kTrackSecond + 500, 0};
   titles[3].PauseSectors = 0;
   titles[3].PreEmphasis = true;
   ExportRequest request = Request(titles, Pause::TwoSeconds);
@@ -137,8 +137,8 @@ TEST_F(ExportTracksTest, ASplitRecordingIsBurntUnchangedWithItsCodes) {
                                codes[3].PreEmphasis}),
             (std::vector<bool>{false, false, false, true}));
   // 5 s into a track that opens with the last samples of the one before.
-  EXPECT_EQ(codes[2].Indexes,
-            std::vector<long>{layout.Tracks[2].Start - kLeadInSectors + (5 * kSec + 3 + 13) / 588});
+  EXPECT_EQ(codes[2].Indexes, std::vector<long>{layout.Tracks[2].Start - kLeadInSectors +
+                                                (5 * kTrackSecond + 3 + 13) / 588});
 
   const disctest::Ran size = RunTool({"cdrdao", "toc-size", "disc.toc"}, Path("out"));
   EXPECT_THAT(size.Out, HasSubstr("\n" + std::to_string(layout.TotalSectors - 150) + "\n"));
@@ -174,23 +174,23 @@ TEST_F(ExportTracksTest, ASplitRecordingIsBurntUnchangedWithItsCodes) {
 // disc cdrdao reads equals the layout, and where two ways describe the same
 // samples, the same disc.
 TEST_F(ExportTracksTest, PregapAudioOfEveryKindLandsOnItsSector) {
-  const std::string image = Title("image.wav", 50 * kSec + 300, 3);
-  const std::string one = Title("one.wav", 30 * kSec, 4);
-  const std::string two = Title("two.wav", 20 * kSec + 300, 5);
+  const std::string image = Title("image.wav", 50 * kTrackSecond + 300, 3);
+  const std::string one = Title("one.wav", 30 * kTrackSecond, 4);
+  const std::string two = Title("two.wav", 20 * kTrackSecond + 300, 5);
   DiscTitleChoice imageFirst, imageSecond, ripFirst, ripSecond;
-  imageFirst.Source = {image, 0, 28 * kSec};
-  imageSecond.Source = {image, 28 * kSec, 0};
-  imageSecond.PregapFrames = 2 * kSec;  // INDEX 00 in the image
+  imageFirst.Source = {image, 0, 28 * kTrackSecond};
+  imageSecond.Source = {image, 28 * kTrackSecond, 0};
+  imageSecond.PregapFrames = 2 * kTrackSecond;  // INDEX 00 in the image
   imageSecond.PauseSectors = 0;
   ripFirst.Source = {one, 0, 0};
-  ripFirst.NextPregapFrames = 2 * kSec;  // INDEX 00 of track 2 in one.wav
+  ripFirst.NextPregapFrames = 2 * kTrackSecond;  // INDEX 00 of track 2 in one.wav
   ripSecond.Source = {two, 0, 0};
   ripSecond.PauseSectors = 0;
   DiscTitleChoice hidden = imageFirst;  // a hidden first track of 10 s
-  hidden.PregapFrames = 10 * kSec;
+  hidden.PregapFrames = 10 * kTrackSecond;
   DiscTitleChoice silenceThenAudio = imageSecond;
   silenceThenAudio.PauseSectors = 75;
-  silenceThenAudio.Indexes = {10 * kSec};
+  silenceThenAudio.Indexes = {10 * kTrackSecond};
   const struct {
     const char* name;
     std::vector<DiscTitleChoice> titles;
@@ -263,15 +263,15 @@ TEST_F(ExportTracksTest, PregapAudioOfEveryKindLandsOnItsSector) {
 // A piece out of the middle of a file: the TOC carries it, a CUE sheet
 // cannot (its burner plays a file whole), and the export says so.
 TEST_F(ExportTracksTest, APieceACueSheetCannotHoldIsNamedAndOnlyTheTocWritten) {
-  const std::string long_ = Title("lang.wav", 30 * kSec, 6);
+  const std::string long_ = Title("lang.wav", 30 * kTrackSecond, 6);
   std::vector<DiscTitleChoice> titles(1);
-  titles[0].Source = {long_, 5 * kSec, 10 * kSec};
+  titles[0].Source = {long_, 5 * kTrackSecond, 10 * kTrackSecond};
   const ExportReport report = ExportDisc(Request(titles, Pause::TwoSeconds));
   ASSERT_TRUE(report.Ok) << report.Error;
   EXPECT_EQ(report.CuePath, "");
   EXPECT_FALSE(std::filesystem::exists(Path("out/disc.cue")));
   EXPECT_THAT(report.Notes, testing::Contains(HasSubstr("disc.cue nicht geschrieben: Titel 1")));
-  std::vector<std::int16_t> expected = Samples(long_, 5 * kSec, 10 * kSec);
+  std::vector<std::int16_t> expected = Samples(long_, 5 * kTrackSecond, 10 * kTrackSecond);
   EXPECT_TRUE(disctest::ShownData(Path("out"), "disc.toc") == expected);
 }
 

@@ -341,9 +341,9 @@ TEST(LayoutTest, EveryLayoutCoversEverySampleOnce) {
   }
 }
 
-DiscTitle Cd(std::int64_t frames, std::optional<std::int64_t> pause = std::nullopt,
-             std::int64_t pregap = 0, std::int64_t nextPregap = 0,
-             std::vector<std::int64_t> indexes = {}) {
+DiscTitle CdChosen(std::int64_t frames, std::optional<std::int64_t> pause = std::nullopt,
+                   std::int64_t pregap = 0, std::int64_t nextPregap = 0,
+                   std::vector<std::int64_t> indexes = {}) {
   return {TitleKind::CdAudio, frames, {}, pause, pregap, nextPregap, std::move(indexes)};
 }
 
@@ -362,37 +362,37 @@ TEST(LayoutTest, PausesPregapAudioAndIndexPointsOfTheirOwn) {
     std::vector<Expected> tracks;
   } cases[] = {
       {"pauses of their own beside the disc's",
-       {Cd(a), Cd(400 * 588, 0), Cd(400 * 588, 75), Cd(400 * 588)},
+       {CdChosen(a), CdChosen(400 * 588, 0), CdChosen(400 * 588, 75), CdChosen(400 * 588)},
        Pause::TwoSeconds,
        // Track 2 follows gapless: it opens with title 1's last 10 frames.
        {{0, 0, 150, 300}, {0, 0, 450, 401}, {75, 75, 926, 400}, {150, 150, 1476, 400}}},
       {"the longest pause",
-       {Cd(a), Cd(a, kMaxPauseSectors)},
+       {CdChosen(a), CdChosen(a, kMaxPauseSectors)},
        Pause::None,
        {{0, 0, 150, 301}, {kMaxPauseSectors, kMaxPauseSectors, 451 + kMaxPauseSectors, 301}}},
       // One image, INDEX 00 in the audio: title 2 begins with its pregap.
       {"pregap audio at the title's start",
-       {Cd(300 * 588), Cd(500 * 588, 0, 150 * 588)},
+       {CdChosen(300 * 588), CdChosen(500 * 588, 0, 150 * 588)},
        Pause::TwoSeconds,
        {{0, 0, 150, 300}, {0, 150, 600, 350}}},
       // File per track, INDEX 00 in the previous file: the same disc.
       {"pregap audio at the previous title's end",
-       {Cd(450 * 588, std::nullopt, 0, 150 * 588), Cd(350 * 588, 0)},
+       {CdChosen(450 * 588, std::nullopt, 0, 150 * 588), CdChosen(350 * 588, 0)},
        Pause::TwoSeconds,
        {{0, 0, 150, 300}, {0, 150, 600, 350}}},
       {"silence, then pregap audio",
-       {Cd(300 * 588), Cd(500 * 588, 75, 75 * 588)},
+       {CdChosen(300 * 588), CdChosen(500 * 588, 75, 75 * 588)},
        Pause::None,
        {{0, 0, 150, 300}, {75, 150, 600, 425}}},
       {"a hidden first track",
-       {Cd(1000 * 588, std::nullopt, 600 * 588)},
+       {CdChosen(1000 * 588, std::nullopt, 600 * 588)},
        Pause::TwoSeconds,
        {{0, 600, 750, 400}}},
       // Index points snap down to their sector; one that falls on INDEX 01's
       // sector or past the track is left out.
       {"index points",
-       {Cd(a, std::nullopt, 0, 0, {100 * 588 + 587, 100 * 588 + 588, 400 * 588}),
-        Cd(a, 0, 588, 0, {600})},
+       {CdChosen(a, std::nullopt, 0, 0, {100 * 588 + 587, 100 * 588 + 588, 400 * 588}),
+        CdChosen(a, 0, 588, 0, {600})},
        Pause::None,
        {{0, 0, 150, 300, {250, 251}}, {0, 1, 451, 300}}},
   };
@@ -431,8 +431,8 @@ TEST(LayoutTest, ASplitRecordingIsUnbrokenAndLaidOutAnewInPart) {
   std::vector<DiscTitle> pieces;
   std::int64_t total = 0;
   for (int i = 0; i < 99; ++i) {
-    pieces.push_back(
-        Cd(44 * kSecond + 37 * i + 1, i == 0 ? std::nullopt : std::optional<std::int64_t>(0)));
+    pieces.push_back(CdChosen(44 * kSecond + 37 * i + 1,
+                              i == 0 ? std::nullopt : std::optional<std::int64_t>(0)));
     total += pieces.back().Frames;
   }
   DiscLayout layout = LayOut(pieces, Pause::TwoSeconds);
