@@ -322,6 +322,21 @@ void BurnDialog::RunEnded(bool ok, bool cancelled, const QString& why, const QSt
 
 void BurnDialog::HandOver() {
   if (stage_ != Stage::Ready || !fallback_) return;
+  // These programs burn every file handed over whole: a title that is a
+  // piece of its file would come out as all of it, once for each piece.
+  for (std::size_t i = 0; i < disc_.Titles.size(); ++i) {
+    const disc::TitleSource& source = disc_.Titles[i].Source;
+    if (source.First == 0 && source.Frames == 0) continue;
+    const QString text = QString(
+                             "%1 brennt jede Datei ganz, Titel %2 ist aber nur ein Stück seiner "
+                             "Datei. Bitte cdrdao installieren (Paket „cdrdao“): es brennt die "
+                             "Stücke, wie die Liste sie zeigt.")
+                             .arg(QString::fromStdString(fallback_->Name))
+                             .arg(i + 1);
+    Status->setText(text);
+    platform::ShowMessage(text.toStdString());
+    return;
+  }
   // Kept: the burning program reads the files after this dialog is gone.
   folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/sonelka-cd-XXXXXX");
   if (!folder_->isValid()) {

@@ -230,6 +230,31 @@ TEST_F(BurnDialogTest, WithoutCdrdaoTheFirstInstalledBurnerGetsTheFiles) {
   }
 }
 
+// A burner that takes files whole cannot burn a recording split into
+// tracks: it is told so, and nothing is exported or started.
+TEST_F(BurnDialogTest, APieceOfAFileIsNotHandedToABurnerOfWholeFiles) {
+  WriteProgram("k3b", "#!/bin/bash\ntouch '" + Path("k3b.started") + "'\n");
+  UseBin(true);
+  WriteCdTitle("a.wav", 20 * 75);
+  Open();
+  Add("a.wav");
+  ASSERT_TRUE(WaitForReads());
+  disc::DiscModel& model = form_->Playlist().Disc();
+  model.Split(model.At(0).Id, 10 * 44100);
+  Disc().Burn();
+  BurnDialog* dialog = Dialog<BurnDialog>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Now() != Stage::Scanning; }, 30000));
+  dialog->HandOverButton->click();
+  EXPECT_EQ(dialog->Now(), Stage::Ready);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("K3b brennt jede Datei ganz, Titel 1 ist aber nur ein Stück"),
+            std::string::npos)
+      << messages_[0];
+  EXPECT_EQ(dialog->RunFolder(), QString());
+  EXPECT_FALSE(QFile::exists(Path("k3b.started")));
+}
+
 TEST_F(BurnDialogTest, WithNoBurnerAtAllThePackagesAreNamed) {
   UseBin(true);
   BurnDialog* dialog = OpenDialog();
