@@ -27,11 +27,6 @@ CdWavStream::CdWavStream(const std::string& path, const SourceFormat& format)
 
 CdWavStream::~CdWavStream() { StopDecoder(); }
 
-std::string CdWavStream::Error() const {
-  const std::lock_guard lock(mutex_);
-  return error_;
-}
-
 void CdWavStream::StopDecoder() {
   {
     const std::lock_guard lock(mutex_);
@@ -49,7 +44,6 @@ void CdWavStream::StartAt(std::int64_t dataByte) {
   queuedFrom_ = dataByte;
   finished_ = false;
   stop_ = false;
-  error_.clear();
   decoder_ = std::thread([this, dataByte] { Decode(dataByte / 4, dataByte % 4); });
 }
 
@@ -62,8 +56,7 @@ void CdWavStream::Decode(std::int64_t firstFrame, std::int64_t skipBytes) {
   std::unique_ptr<detail::Converter> converter;
   if (file) {
     converter = std::make_unique<detail::Converter>(file.get(), format_);
-    if (std::string problem = converter->Start(firstFrame); !problem.empty())
-      error = "Titel „" + path_ + "“: " + problem;
+    error = converter->Start(firstFrame);
   }
   std::int64_t at = converter && error.empty() ? converter->Position() : frames_;
   std::vector<std::int16_t> block;
@@ -105,7 +98,6 @@ void CdWavStream::Decode(std::int64_t firstFrame, std::int64_t skipBytes) {
   {
     const std::lock_guard lock(mutex_);
     finished_ = true;
-    error_ = std::move(error);
   }
   changed_.notify_all();
 }

@@ -7,7 +7,9 @@
 // seconds of the title are ever held in memory.
 //
 // Read, Seek, Position and Size: one thread at a time (the player's main
-// thread); they wait only while the decoder is behind the reader.
+// thread); they wait only while the decoder is behind the reader. A source
+// that cannot be read (gone since it was probed) reads short, as a cut
+// WAV file does.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -36,10 +38,6 @@ class CdWavStream final : public platform::TStream {
   std::int64_t Seek(std::int64_t offset, platform::SeekOrigin origin) override;
   std::int64_t Position() const override { return position_; }
   std::int64_t Size() const override { return size_; }
-
-  // Why the decoder stopped before the title's end (German), else empty;
-  // Read then gives fewer bytes than asked, as at the end of a cut file.
-  std::string Error() const;
 
  private:
   void StartAt(std::int64_t dataByte);
