@@ -4,6 +4,7 @@
 // the list plays.
 #include <QAction>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -114,6 +115,17 @@ TEST_F(OtherFormatsPlayTest, ADamagedTitleIsNamedAndTheRestOfTheListPlays) {
   EXPECT_EQ(heard[0], Whole("src.wav"));
   EXPECT_EQ(heard[1].id, Id("src.wav"));
   EXPECT_EQ(heard[1].first, 0u);
+}
+
+TEST_F(OtherFormatsPlayTest, AFileNamedWavIsReadAsAWavFileWhateverItHolds) {
+  const std::string flac = Encoded("held.flac", 2);
+  std::filesystem::rename(flac, StdPath("music/held.wav"));
+  TForm1& form = OpenPlayer();
+  Add("held.wav");
+  Press(form.StartButton);
+  Play(1);
+  EXPECT_EQ(messages_, std::vector<std::string>{"TDSoundBuffer.Play: BufferObject = nil"});
+  EXPECT_TRUE(Heard().empty());
 }
 
 }  // namespace
