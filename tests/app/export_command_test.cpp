@@ -94,6 +94,29 @@ TEST_F(ExportCommandTest, FilesAListAndAProjectOfTheSameTitlesGiveTheSameDisc) {
   EXPECT_LT(mixed.find("a.wav"), mixed.find("b.wav"));
 }
 
+// A sheet is a disc as a project is: its tracks as ranges of its image, its
+// CD-TEXT, what it leaves out on standard error, a bad one refused.
+TEST_F(ExportCommandTest, ACueSheetExportsAsTheDiscItDescribes) {
+  disctest::WriteCdWav(Path("music/img.wav"), disctest::Pattern(20 * 44100, 4));
+  Store("music/img.cue",
+        "TITLE \"Platte\"\nFILE \"img.wav\" WAVE\n TRACK 01 AUDIO\n  FLAGS DCP\n"
+        "  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 00 00:08:00\n  INDEX 01 00:10:00\n");
+  std::filesystem::create_directories(Path("out"));
+  const Outcome outcome = Run({"--export", Path("out"), Path("music/img.cue")});
+  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_THAT(outcome.err, HasSubstr("Zeile 4: FLAGS DCP (Kopiererlaubnis)"));
+  const disctest::Ran shown = disctest::RunTool({"cdrdao", "show-toc", "disc.toc"}, Path("out"));
+  const auto tracks = disctest::ShownToc(shown.Out);
+  ASSERT_EQ(tracks.size(), 2u) << shown.Out;
+  EXPECT_EQ(tracks[1].Pregap, 150);
+  EXPECT_EQ(tracks[1].Start, 750);
+  EXPECT_THAT(Load("out/disc.toc"), HasSubstr("TITLE \"Platte\""));
+  Store("music/bad.cue", "FILE \"../a.wav\" WAVE\n");
+  const Outcome bad = Run({"--export", Path("out"), Path("music/bad.cue")});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_THAT(bad.err, StartsWith("sonelka: CUE-Datei " + Path("music/bad.cue") + ", Zeile 1: "));
+}
+
 TEST_F(ExportCommandTest, TheProjectsCdTextIsWhatIsExported) {
   disc::DiscChoices disc = TwoTitles();
   disc.Text.Title = "Hochzeit";
