@@ -31,6 +31,17 @@ std::string Owned(char* text) {
   return out;
 }
 
+// An ISRC or catalogue number as the disc holds it: letters and digits by
+// definition, but an image's sheet or a drive may give any bytes, and the
+// report shows it. Anything else becomes "?".
+std::string CodeOf(char* text) {
+  std::string code = Owned(text);
+  for (char& c : code) {
+    if (c < 0x21 || c > 0x7e) c = '?';
+  }
+  return code;
+}
+
 bool IsImage(driver_id_t driver) {
   return driver == DRIVER_BINCUE || driver == DRIVER_CDRDAO || driver == DRIVER_NRG;
 }
@@ -90,7 +101,7 @@ std::string DiscReader::Open(const std::string& deviceOrImage) {
   for (track_t t = first; t < first + count; ++t) {
     toc_.Starts.push_back(cdio_get_track_lsn(h.Cdio, t));
     toc_.Audio.push_back(cdio_get_track_format(h.Cdio, t) == TRACK_FORMAT_AUDIO);
-    toc_.Isrcs.push_back(Owned(cdio_get_track_isrc(h.Cdio, t)));
+    toc_.Isrcs.push_back(CodeOf(cdio_get_track_isrc(h.Cdio, t)));
   }
   toc_.LeadOut = cdio_get_track_lsn(h.Cdio, CDIO_CDROM_LEADOUT_TRACK);
   const track_t last = static_cast<track_t>(first + count - 1);
@@ -101,7 +112,7 @@ std::string DiscReader::Open(const std::string& deviceOrImage) {
     // (START) twice into the lead-out.
     toc_.LeadOut -= toc_.Starts.back() - lastPause;
   }
-  toc_.Catalogue = Owned(cdio_get_mcn(h.Cdio));
+  toc_.Catalogue = CodeOf(cdio_get_mcn(h.Cdio));
 
   h.Drive = cdio_cddap_identify_cdio(h.Cdio, CDDA_MESSAGE_FORGETIT, nullptr);
   if (h.Drive == nullptr) return "In " + shown + " liegt keine Audio-CD";

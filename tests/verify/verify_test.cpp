@@ -193,6 +193,11 @@ TEST_F(VerifyTest, TheCodesAskedForAreExpected) {
        "Die CD trägt keine Katalognummer, erwartet 4006381333931"},
       {"catalogue not asked for", "", "", "", "4006381333931",
        "Die CD trägt die Katalognummer 4006381333931, erwartet keine"},
+      // An image may hold any bytes there; the report shows them as text.
+      {"isrc of other bytes", "DEA122400001", "",
+       "DEA12\xff"
+       "400001",
+       "", "Track 1 trägt den ISRC DEA12?400001, erwartet DEA122400001"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
