@@ -40,6 +40,17 @@ struct ChoiceMaker {
       left.push_back({track.Line, "Stille vor Track 1 über die 2 Sekunden jeder CD hinaus (" +
                                       MsfText(silence / kFramesPerSector) + ")"});
     }
+    // Runs of one file that meet are one range (a TOC file may write a
+    // pregap and the rest of a track as two).
+    for (std::size_t i = 1; i < pieces.size();) {
+      if (pieces[i].Path == pieces[i - 1].Path &&
+          pieces[i].First == pieces[i - 1].First + pieces[i - 1].Frames) {
+        pieces[i - 1].Frames += pieces[i].Frames;
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        ++i;
+      }
+    }
     // The previous title's file may open this track: its range grows by that.
     std::int64_t tail = 0;
     if (pieces.size() == 2 && !disc.Titles.empty()) {

@@ -34,6 +34,18 @@ void PrintTo(const TocTrack& track, std::ostream* out) {
   *out << (track.PreEmphasis ? ", pre" : "") << ", isrc " << track.Isrc << "}";
 }
 
+}  // namespace
+
+void PrintTo(const DiscTitleChoice& title, std::ostream* out) {
+  *out << "{" << title.Source.Path << " " << title.Source.First << "+" << title.Source.Frames
+       << ", pause " << (title.PauseSectors ? std::to_string(*title.PauseSectors) : "-")
+       << ", pregap " << title.PregapFrames << ", next " << title.NextPregapFrames << ", indexes";
+  for (const std::int64_t index : title.Indexes) *out << ' ' << index;
+  *out << ", isrc " << title.Isrc << (title.PreEmphasis ? ", pre" : "") << "}";
+}
+
+namespace {
+
 std::vector<TocTrack> TocOf(const std::string& text) {
   std::vector<TocTrack> tracks;
   std::istringstream lines(text);
@@ -63,10 +75,6 @@ std::vector<TocTrack> TocOf(const std::string& text) {
 
 class SheetRoundTripTest : public disctest::TempFolderTest {
  protected:
-  void SetUp() override {
-    TempFolderTest::SetUp();
-    std::filesystem::create_directories(Path("out"));
-  }
   void Wav(const std::string& name, std::int64_t frames, int seed) {
     disctest::WriteCdWav(Path(name), disctest::Pattern(frames, seed));
   }
@@ -75,23 +83,33 @@ class SheetRoundTripTest : public disctest::TempFolderTest {
     EXPECT_EQ(shown.Status, 0) << sheet << ":\n" << shown.Out;
     return TocOf(shown.Out);
   }
-  // Opens the sheet as the disc and exports it into out/.
+  // Opens the sheet as the disc and exports it beside it, where the sheet
+  // written names the files relative to itself and so opens again.
   void OpenAndExport(const std::string& sheet) {
     std::vector<SheetLeft> left;
     const DiscChoices disc = ReadSheetChoices(Path(sheet), left);
     EXPECT_TRUE(left.empty()) << SheetLeftText(Path(sheet), left);
     const ExportReport report =
-        ExportDisc(ExportRequestOf(disc, Path("out"), ProposeCdText(SourcePaths(disc), "")));
+        ExportDisc(ExportRequestOf(disc, dir_, ProposeCdText(SourcePaths(disc), "")));
     ASSERT_TRUE(report.Ok) << report.Error;
+    // The TOC file written opens again as the same titles, sound for sound.
+    const DiscChoices again = ReadSheetChoices(Path("disc.toc"), left);
+    ASSERT_EQ(again.Titles.size(), disc.Titles.size());
+    EXPECT_EQ(again.Catalogue, disc.Catalogue);
+    for (std::size_t t = 0; t < disc.Titles.size(); ++t) {
+      DiscTitleChoice sound = again.Titles[t];
+      sound.Text = disc.Titles[t].Text;  // proposed from the names on export
+      EXPECT_EQ(sound, disc.Titles[t]) << "Titel " << t + 1;
+    }
   }
   // The same disc as reference shows it: tracks, and the samples written.
   void ExpectSameDisc(const std::string& reference) {
     const std::vector<TocTrack> expected = Shown(reference);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(Shown("out/disc.toc"), expected);
+    EXPECT_EQ(Shown("disc.toc"), expected);
     const std::vector<std::int16_t> samples = disctest::ShownData(dir_, reference);
     ASSERT_FALSE(samples.empty());
-    EXPECT_TRUE(disctest::ShownData(dir_, "out/disc.toc") == samples);
+    EXPECT_TRUE(disctest::ShownData(dir_, "disc.toc") == samples);
   }
 };
 
@@ -106,8 +124,8 @@ TEST_F(SheetRoundTripTest, SingleFileImage) {
         "  TRACK 04 AUDIO\n    INDEX 00 00:30:00\n    INDEX 01 00:31:00\n");
   OpenAndExport("img.cue");
   ExpectSameDisc("img.cue");
-  EXPECT_EQ(Shown("out/disc.toc")[0].Isrc, "DEA122400001");
-  EXPECT_THAT(Load("out/disc.toc"), testing::HasSubstr("CATALOG \"4006381333931\"\n"));
+  EXPECT_EQ(Shown("disc.toc")[0].Isrc, "DEA122400001");
+  EXPECT_THAT(Load("disc.toc"), testing::HasSubstr("CATALOG \"4006381333931\"\n"));
 }
 
 // whipper's and cyanrip's style, which cdrdao refuses ("Pregap out of
