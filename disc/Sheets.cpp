@@ -65,7 +65,7 @@ const SheetCodes::Track& CodesOf(const SheetCodes& codes, std::size_t t) {
   return t < codes.Tracks.size() ? codes.Tracks[t] : none;
 }
 
-std::int64_t FileFramesOf(const SheetFile& file) {
+std::int64_t WholeFileFrames(const SheetFile& file) {
   return file.FileFrames == 0 ? file.First + file.Frames : file.FileFrames;
 }
 
@@ -136,7 +136,7 @@ std::string CueRefusal(const DiscLayout& layout, const std::vector<SheetFile>& f
     const bool goesOn = t + 1 < files.size() && files[t + 1].Name == file.Name &&
                         file.First + file.Frames == files[t + 1].First;
     if ((!continues && file.First != 0) ||
-        (!goesOn && file.First + file.Frames != FileFramesOf(file))) {
+        (!goesOn && file.First + file.Frames != WholeFileFrames(file))) {
       return "disc.cue nicht geschrieben: Titel " + std::to_string(t + 1) +
              " ist nur ein Ausschnitt von „" + ShownText(file.Name, 200) +
              "“, und ein CUE-Brenner spielt jede Datei ganz; disc.toc trägt ihn (cdrdao)";
