@@ -127,6 +127,9 @@ std::int32_t CdWavStream::Read(void* buffer, std::int32_t count) {
       queue_.pop_front();
       frontUsed_ = 0;
     }
+    // A read larger than the queue holds drains it: the decoder, waiting
+    // for room, must hear of it before this waits for more.
+    changed_.notify_all();
   }
   lock.unlock();
   changed_.notify_all();
