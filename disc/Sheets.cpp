@@ -104,15 +104,35 @@ std::string TocText(const DiscLayout& layout, const std::vector<SheetFile>& file
     if (track.Silence > 0 && !audioBefore) out += "PREGAP " + MsfText(track.Silence) + "\n";
     if (track.Silence > 0 && audioBefore) out += "SILENCE " + MsfText(track.Silence) + "\n";
     // The pieces before START make up the pregap's audio, whole sectors.
+    // Pieces that follow on in one file (a split recording's) are one FILE.
     std::int64_t before = (track.Pregap - track.Silence) * kFramesPerSector;
+    const std::string* name = nullptr;
+    std::int64_t from = 0, frames = 0;
+    const auto flush = [&] {
+      if (name != nullptr) {
+        out += "FILE " + TocString(*name, false) + " " + std::to_string(from) + " " +
+               std::to_string(frames) + "\n";
+      }
+      name = nullptr;
+    };
     if (audioBefore && before == 0) out += "START " + MsfText(track.Pregap) + "\n";
     for (const Piece& piece : track.Pieces) {
       const SheetFile& file = files[piece.Title];
-      out += "FILE " + TocString(file.Name, false) + " " +
-             std::to_string(file.First + piece.First) + " " + std::to_string(piece.Frames) + "\n";
-      if (before > 0 && (before -= piece.Frames) == 0)
+      const std::int64_t at = file.First + piece.First;
+      if (name != nullptr && *name == file.Name && from + frames == at) {
+        frames += piece.Frames;
+      } else {
+        flush();
+        name = &file.Name;
+        from = at;
+        frames = piece.Frames;
+      }
+      if (before > 0 && (before -= piece.Frames) == 0) {
+        flush();
         out += "START " + MsfText(track.Pregap) + "\n";
+      }
     }
+    flush();
     if (track.Padding > 0) out += "SILENCE " + std::to_string(track.Padding) + "\n";
     for (const std::int64_t index : track.Indexes)
       out += "INDEX " + MsfText(index - track.Start) + "\n";

@@ -123,6 +123,36 @@ TEST_F(ProjectWindowTest, CdTextGainsAndTheLoudnessTargetComeBackWithTheProject)
   EXPECT_EQ(fresh.Playlist().Disc().Choices(), saved);
 }
 
+// A recording split into tracks, with an index point, an ISRC, pre-emphasis
+// and the catalogue number: the project brings every piece back as it was,
+// and the window's export writes the pieces of the one file.
+TEST_F(ProjectWindowTest, ASplitRecordingAndItsCodesComeBackWithTheProject) {
+  WriteCdTitle("live.wav", 30 * 75);
+  TForm1& form = Open();
+  Add("live.wav");
+  ASSERT_TRUE(WaitForReads());
+  disc::DiscModel& model = form.Playlist().Disc();
+  const disc::TitleId second = model.Split(model.At(0).Id, 10 * 44100 + 7);
+  model.Split(second, 10 * 44100);
+  model.SetIndexes(second, {5 * 44100});
+  model.SetIsrc(model.At(0).Id, "DE-A12-24-00001");
+  model.SetPreEmphasis(model.At(2).Id, true);
+  model.SetCatalogue("4006381333931");
+  const disc::DiscChoices saved = model.Choices();
+  ASSERT_TRUE(Projects().Save(Path("live.sonelka")));
+  const QByteArray first = Exported();
+  EXPECT_NE(first.indexOf("ISRC \"DEA122400001\""), -1) << first.toStdString();
+  // Track 2 from the sector that holds its mark, in one FILE statement.
+  EXPECT_NE(first.indexOf("live.wav\" 441000 441000\nINDEX 00:05:00\n"), -1) << first.toStdString();
+
+  form_.reset();
+  TForm1& fresh = Open();
+  Projects().Open(Path("live.sonelka"));
+  ASSERT_TRUE(WaitForAdds());
+  EXPECT_EQ(fresh.Playlist().Disc().Choices(), saved);
+  EXPECT_EQ(Exported().toStdString(), first.toStdString());
+}
+
 TEST_F(ProjectWindowTest, AProjectReplacesTheListAlsoWhenGivenOrDroppedWithOtherFiles) {
   WriteCdTitle("a.wav", 5 * 75);
   WriteCdTitle("b.wav", 5 * 75);
