@@ -1,13 +1,13 @@
 #include "app/DiscTable.h"
 
 #include <QBrush>
-#include <QUndoCommand>
 #include <QUndoStack>
 #include <functional>
 #include <iterator>
 #include <utility>
 
 #include "app/CdTexts.h"
+#include "app/DiscEdit.h"
 #include "app/PlaylistInfo.h"
 #include "app/TimeText.h"
 #include "disc/Checks.h"
@@ -22,19 +22,6 @@ QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 QString Msf(std::int64_t sectors) { return FromUtf8(disc::MsfText(sectors)); }
-
-// An edit as two steps: redo makes it, undo takes it back.
-class Edit : public QUndoCommand {
- public:
-  Edit(const QString& text, std::function<void()> redo, std::function<void()> undo)
-      : QUndoCommand(text), redo_(std::move(redo)), undo_(std::move(undo)) {}
-  void redo() override { redo_(); }
-  void undo() override { undo_(); }
-
- private:
-  std::function<void()> redo_;
-  std::function<void()> undo_;
-};
 
 const char* const kHeaders[] = {"Nr",          "Titel",    "Interpret", "Länge",       "Beginn",
                                 "Pause davor", "Lautheit", "ISRC",      "Pre-Emphasis"};
@@ -225,7 +212,7 @@ bool DiscTable::SetIsrc(const disc::ModelTitle& title, const QString& text) {
 void DiscTable::PushChoice(const QString& what, disc::TitleId id, disc::DiscTitleChoice before,
                            disc::DiscTitleChoice after) {
   disc::DiscModel& model = playlist_.Disc();
-  undo_.push(new Edit(
+  undo_.push(new DiscEdit(
       what, [&model, id, after] { ApplyChoice(model, id, after); },
       [&model, id, before] { ApplyChoice(model, id, before); }));
 }
@@ -253,7 +240,7 @@ void DiscTable::SetDiscField(bool performer, const QString& text) {
   const std::string& tag = performer ? discProposal_.Performer : discProposal_.Title;
   (performer ? after.Performer : after.Title) = shown == tag ? std::string() : shown;
   if (after == before) return;
-  undo_.push(new Edit(
+  undo_.push(new DiscEdit(
       performer ? "Interpret der CD ändern" : "Titel der CD ändern",
       [&model, after] { model.SetDiscText(after); },
       [&model, before] { model.SetDiscText(before); }));
@@ -270,7 +257,7 @@ bool DiscTable::SetCatalogue(const QString& text) {
   }
   const std::string before = model.Catalogue();
   if (after == before) return true;
-  undo_.push(new Edit(
+  undo_.push(new DiscEdit(
       "Katalognummer ändern", [&model, after] { model.SetCatalogue(after); },
       [&model, before] { model.SetCatalogue(before); }));
   return true;

@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <unordered_map>
 
 #include "app/CdTexts.h"
 #include "app/DiscTable.h"
+#include "app/MarksPanel.h"
 #include "app/PlaylistInfo.h"
 #include "app/PoolTask.h"
 #include "disc/Export.h"
@@ -56,7 +58,13 @@ DiscWindow::DiscWindow(PlaylistInfo& playlist, QWidget* parent)
   Tracks->setColumnWidth(DiscTable::kNumber, 36);
   Tracks->setColumnWidth(DiscTable::kTitle, 180);
   Tracks->setColumnWidth(DiscTable::kPerformer, 140);
-  layout->addWidget(Tracks, 1);
+  Marks = new MarksPanel(playlist_, undo_, this);
+  auto* split = new QSplitter(Qt::Vertical, this);
+  split->addWidget(Tracks);
+  split->addWidget(Marks);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+  layout->addWidget(split, 1);
   Message = new QLabel(this);
   Message->setWordWrap(true);
   QPalette warning = Message->palette();
@@ -79,10 +87,14 @@ DiscWindow::DiscWindow(PlaylistInfo& playlist, QWidget* parent)
   addAction(redo);
 
   connect(table_, &DiscTable::refused, this, &DiscWindow::Say);
+  connect(Marks, &MarksPanel::refused, this, &DiscWindow::Say);
+  connect(Tracks->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          &DiscWindow::ShowSelected);
+  connect(table_, &QAbstractItemModel::modelReset, this, &DiscWindow::ShowSelected);
+  connect(table_, &QAbstractItemModel::dataChanged, Marks, &MarksPanel::Refresh);
   connect(&undo_, &QUndoStack::indexChanged, this, [this] { Message->clear(); });
   connect(table_, &DiscTable::discChanged, this, &DiscWindow::ShowDisc);
   connect(table_, &DiscTable::titlesChanged, this, &DiscWindow::Propose);
-  Catalogue->installEventFilter(this);
   connect(Catalogue, &QLineEdit::editingFinished, this, [this] {
     // A number refused stays to be mended; one taken is shown as burnt.
     if (table_->SetCatalogue(Catalogue->text())) {
@@ -91,13 +103,14 @@ DiscWindow::DiscWindow(PlaylistInfo& playlist, QWidget* parent)
     }
   });
   for (auto [edit, performer] : {std::pair{DiscTitle, false}, std::pair{DiscPerformer, true}}) {
-    edit->installEventFilter(this);
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, performer] {
       edit->setModified(false);
       table_->SetDiscField(performer, edit->text());
     });
   }
-  resize(820, 520);
+  for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
+  resize(900, 680);
+  ShowSelected();
   ShowDisc();
   Propose();
 }
@@ -122,6 +135,20 @@ DiscWindow::~DiscWindow() {
 }
 
 void DiscWindow::Say(const QString& why) { Message->setText(why); }
+
+// The recording stays in view when the rows change under it (a split).
+void DiscWindow::ShowSelected() {
+  const QModelIndex current = Tracks->currentIndex();
+  if (!current.isValid()) {
+    const std::optional<std::size_t> index = playlist_.Disc().IndexOf(shown_);
+    if (index) {
+      Tracks->setCurrentIndex(table_->index(static_cast<int>(*index), DiscTable::kTitle));
+      return;  // shown by the change of row
+    }
+  }
+  shown_ = table_->IdAt(current.isValid() ? current.row() : 0);
+  Marks->Show(shown_);
+}
 
 void DiscWindow::ShowDisc() {
   for (auto [edit, performer] : {std::pair{DiscTitle, false}, std::pair{DiscPerformer, true}}) {

@@ -3,12 +3,15 @@
 // CD-TEXT and catalogue number above a table of its tracks (app/DiscTable), every edit going into
 // the playlist's disc model at once and onto an undo stack (Ctrl+Z,
 // Ctrl+Shift+Z). Input the disc cannot take is refused in the window's
-// message line, and nothing changes. The tags' CD-TEXT is proposed on a
+// message line, and nothing changes. Below the table the selected title's
+// recording, with its marks (app/MarksPanel). The tags' CD-TEXT is proposed on a
 // thread of the window's own. Not modal: the playlist stays in reach.
 // Main thread only.
 #include <QDialog>
 #include <QThreadPool>
 #include <QUndoStack>
+
+#include "disc/DiscModel.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,6 +20,7 @@ class QTableView;
 namespace sonelka {
 
 class DiscTable;
+class MarksPanel;
 class PlaylistInfo;
 
 class DiscWindow : public QDialog {
@@ -33,7 +37,8 @@ class DiscWindow : public QDialog {
   QLineEdit* DiscPerformer = nullptr;
   QLineEdit* Catalogue = nullptr;  // EAN-13
   QTableView* Tracks = nullptr;
-  QLabel* Message = nullptr;  // why the last input was refused; empty after one taken
+  QLabel* Message = nullptr;    // why the last input was refused; empty after one taken
+  MarksPanel* Marks = nullptr;  // the selected title's recording and its marks
 
   DiscTable& Table() const { return *table_; }
   QUndoStack& Undo() { return undo_; }
@@ -47,10 +52,12 @@ class DiscWindow : public QDialog {
   void Propose();
   void ShowDisc();
   void Say(const QString& why);
+  void ShowSelected();
 
   PlaylistInfo& playlist_;
   QUndoStack undo_;
   DiscTable* table_ = nullptr;
+  disc::TitleId shown_ = 0;  // the title whose recording the panel shows
   bool proposed_ = false;
   bool proposing_ = false;
   bool proposeAgain_ = false;

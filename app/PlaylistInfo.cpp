@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPalette>
 #include <QTimer>
+#include <utility>
 
 #include "app/PathText.h"
 #include "app/PoolTask.h"
@@ -38,6 +39,7 @@ PlaylistInfo::PlaylistInfo(QListWidget* playlist, QLabel* totalLabel, QObject* p
           [this](const QModelIndex&, int first, int last) { EntriesAdded(first, last); });
   connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
           [this](const QModelIndex&, int first, int last) {
+            if (following_) return;
             disc_.Remove(static_cast<std::size_t>(first),
                          static_cast<std::size_t>(last - first + 1));
           });
@@ -115,6 +117,7 @@ bool PlaylistInfo::IsMarked(const QListWidgetItem* entry) {
 }
 
 void PlaylistInfo::EntriesAdded(int first, int last) {
+  if (following_) return;
   std::vector<disc::TitleSource> sources;
   sources.reserve(static_cast<std::size_t>(last - first + 1));
   for (int row = first; row <= last; ++row)
@@ -133,6 +136,27 @@ void PlaylistInfo::EntriesMoved(int first, int last, int before) {
   const auto from = static_cast<std::size_t>(first);
   const auto to = static_cast<std::size_t>(before > first ? before - (last - first + 1) : before);
   disc_.Move(from, count, to);
+}
+
+disc::TitleId PlaylistInfo::Split(disc::TitleId id, std::int64_t at) {
+  const std::optional<std::size_t> index = disc_.IndexOf(id);
+  if (!index) return 0;
+  const disc::TitleId added = disc_.Split(id, at);
+  auto* entry = new QListWidgetItem(playlist_->item(static_cast<int>(*index))->text());
+  entry->setData(TitleIdRole, QVariant::fromValue<quint64>(added));
+  const bool was = std::exchange(following_, true);
+  playlist_->insertItem(static_cast<int>(*index) + 1, entry);
+  following_ = was;
+  return added;
+}
+
+void PlaylistInfo::Join(disc::TitleId id) {
+  const std::optional<std::size_t> index = disc_.IndexOf(id);
+  if (!index) return;
+  disc_.Join(id);
+  const bool was = std::exchange(following_, true);
+  delete playlist_->takeItem(static_cast<int>(*index) + 1);
+  following_ = was;
 }
 
 void PlaylistInfo::StartRead(disc::TitleId id, const std::string& path) {

@@ -50,6 +50,13 @@ class PlaylistInfo : public QObject {
   // The title's id of an entry of the list (0 for none).
   static disc::TitleId IdOf(const QListWidgetItem* entry);
 
+  // One recording as several tracks (disc::DiscModel::Split, Join): the
+  // playlist gains a row for the new piece, or loses the one joined, with
+  // the model. Both raise disc::Refused as the model does, and nothing
+  // changes then.
+  disc::TitleId Split(disc::TitleId id, std::int64_t at);
+  void Join(disc::TitleId id);
+
   // The pause between tracks; the disc is laid out anew.
   void SetPause(disc::Pause pause) { disc_.SetDefaultPause(pause); }
   disc::Pause Pause() const { return disc_.DefaultPause(); }
@@ -99,6 +106,7 @@ class PlaylistInfo : public QObject {
   bool layoutLater_ = false;  // main thread; ... on a timer, as the last one was slow
   std::chrono::microseconds layoutTook_{0};  // main thread; by the last layout
   bool shownTooLong_ = false;                // main thread; the label is marked
+  bool following_ = false;                   // main thread; rows follow the model, not it them
   Reader reader_;                            // main thread; copied into each read
   std::atomic<int> readsInFlight_{0};
   // Last member: destroyed first, so its destructor's wait ends every read

@@ -1,0 +1,106 @@
+#include "app/DiscMarks.h"
+
+#include <QUndoStack>
+#include <algorithm>
+#include <memory>
+
+#include "app/DiscEdit.h"
+#include "app/PlaylistInfo.h"
+#include "disc/Checks.h"
+#include "disc/TitleRange.h"
+
+namespace sonelka {
+
+namespace {
+
+struct SplitDone {
+  disc::TitleId Id;     // the piece split
+  std::int64_t At;      // within it
+  disc::TitleId Added;  // the piece it gave; a redo gives another
+};
+
+}  // namespace
+
+std::vector<DiscMarks::Piece> DiscMarks::Recording(disc::TitleId id) const {
+  const disc::DiscModel& model = playlist_.Disc();
+  const std::optional<std::size_t> index = model.IndexOf(id);
+  if (!index) return {};
+  std::size_t first = *index, last = *index;
+  while (first > 0 && model.Adjacent(model.At(first - 1).Id)) --first;
+  while (last + 1 < model.Count() && model.Adjacent(model.At(last).Id)) ++last;
+  std::vector<Piece> pieces;
+  for (std::size_t i = first; i <= last; ++i) {
+    const disc::ModelTitle& title = model.At(i);
+    pieces.push_back({title.Id, title.Choice.Source.First,
+                      disc::TitleLengthOf(title.Facts, title.Choice.Source).value_or(0)});
+  }
+  return pieces;
+}
+
+// Splits from the last mark back, so that each lies in a piece that is
+// still there; a refusal takes back those made.
+void DiscMarks::Split(disc::TitleId id, std::vector<std::int64_t> at, const QString& what) {
+  std::sort(at.begin(), at.end(), std::greater<>());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  auto done = std::make_shared<std::vector<SplitDone>>();
+  const auto takeBack = [this, done] {
+    for (auto step = done->rbegin(); step != done->rend(); ++step) playlist_.Join(step->Id);
+  };
+  try {
+    for (const std::int64_t mark : at) {
+      const std::vector<Piece> pieces = Recording(id);
+      const auto holder = std::find_if(pieces.begin(), pieces.end(), [&](const Piece& piece) {
+        return mark >= piece.First && (piece.Frames == 0 || mark < piece.First + piece.Frames);
+      });
+      const Piece piece = holder == pieces.end() ? pieces.back() : *holder;
+      const disc::TitleId added = playlist_.Split(piece.Id, mark - piece.First);
+      done->push_back({piece.Id, mark - piece.First, added});
+    }
+  } catch (const disc::Refused&) {
+    takeBack();
+    throw;
+  }
+  if (done->empty()) return;
+  undo_.push(new DiscEdit(
+      what,
+      [this, done] {
+        for (SplitDone& step : *done) step.Added = playlist_.Split(step.Id, step.At);
+      },
+      takeBack, true));
+}
+
+void DiscMarks::Move(disc::TitleId id, std::int64_t at) {
+  disc::DiscModel& model = playlist_.Disc();
+  const disc::ModelTitle* title = model.Find(id);
+  if (!title) return;
+  const std::int64_t before = title->Choice.Source.First;
+  if (before == at) return;
+  model.MoveMark(id, at);
+  undo_.push(new DiscEdit(
+      "Marke verschieben", [&model, id, at] { model.MoveMark(id, at); },
+      [&model, id, before] { model.MoveMark(id, before); }, true));
+}
+
+void DiscMarks::Remove(disc::TitleId id) {
+  disc::DiscModel& model = playlist_.Disc();
+  const std::optional<std::size_t> index = model.IndexOf(id);
+  const char* const refusal =
+      "Vor diesem Titel steht kein Stück derselben Aufnahme: er beginnt an keiner Marke";
+  if (!index || *index == 0 || !model.Adjacent(model.At(*index - 1).Id))
+    throw disc::Refused(refusal);
+  const disc::TitleId before = model.At(*index - 1).Id;
+  // What the piece joined held, to give it back with the mark.
+  const disc::DiscTitleChoice removed = model.At(*index).Choice;
+  const std::int64_t at = removed.Source.First - model.At(*index - 1).Choice.Source.First;
+  playlist_.Join(before);
+  auto current = std::make_shared<disc::TitleId>(0);
+  undo_.push(new DiscEdit(
+      "Marke entfernen", [this, before, current] { playlist_.Join(before); },
+      [this, &model, before, at, removed, current] {
+        *current = playlist_.Split(before, at);
+        model.SetChoice(*current, removed);
+      },
+      true));
+}
+
+}  // namespace sonelka

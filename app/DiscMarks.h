@@ -1,0 +1,47 @@
+#pragma once
+// Marks on a recording: where one track of a recording ends and the next
+// begins, as the disc's model keeps them (titles that are adjacent ranges
+// of one file). Splits, moves and removals go through the playlist (its
+// rows follow, app/PlaylistInfo) and onto the disc window's undo stack.
+// Positions are frames of the file at its own rate. Each operation either
+// is made whole or refused with disc::Refused's German message, and
+// nothing changes then. Main thread only.
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "disc/DiscModel.h"
+
+class QUndoStack;
+
+namespace sonelka {
+
+class PlaylistInfo;
+
+class DiscMarks {
+ public:
+  DiscMarks(PlaylistInfo& playlist, QUndoStack& undo) : playlist_(playlist), undo_(undo) {}
+
+  struct Piece {
+    disc::TitleId Id = 0;
+    std::int64_t First = 0;   // in the file
+    std::int64_t Frames = 0;  // 0: not known yet
+  };
+  // The run of adjacent pieces of one file that title id is part of, in
+  // order (title id alone when it is split nowhere).
+  std::vector<Piece> Recording(disc::TitleId id) const;
+
+  // Splits the recording of title id at each file position given (each
+  // must lie inside one of its pieces). Refused as a whole.
+  void Split(disc::TitleId id, std::vector<std::int64_t> at, const QString& what);
+  // The mark that begins title id now lies at the file's frame `at`.
+  void Move(disc::TitleId id, std::int64_t at);
+  // The mark that begins title id goes: it is joined to the piece before.
+  void Remove(disc::TitleId id);
+
+ private:
+  PlaylistInfo& playlist_;
+  QUndoStack& undo_;
+};
+
+}  // namespace sonelka

@@ -1,0 +1,317 @@
+#include "app/MarksPanel.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/PathText.h"
+#include "app/PlaylistInfo.h"
+#include "app/PoolTask.h"
+#include "app/TimeText.h"
+#include "app/Waveform.h"
+#include "disc/Checks.h"
+#include "disc/Labels.h"
+#include "disc/TitleRange.h"
+#include "platform/Exception.h"
+#include "platform/qt/QtMessageBox.h"
+
+namespace sonelka {
+
+namespace {
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A position at 44,100 Hz in frames of a file at rate.
+std::int64_t AtRate(std::int64_t cdFrames, std::uint32_t rate) {
+  if (rate == 0 || rate == 44100) return cdFrames;
+  return static_cast<std::int64_t>(std::llround(static_cast<double>(cdFrames) * rate / 44100.0));
+}
+
+std::int64_t ToCd(std::int64_t frames, std::uint32_t rate) {
+  if (rate == 0 || rate == 44100) return frames;
+  return static_cast<std::int64_t>(std::llround(static_cast<double>(frames) * 44100.0 / rate));
+}
+
+}  // namespace
+
+MarksPanel::MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, QWidget* parent)
+    : QWidget(parent), playlist_(playlist), marks_(playlist, undo) {
+  pool_.setMaxThreadCount(1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  Wave = new Waveform(this);
+  layout->addWidget(Wave, 1);
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel("Position:", this));
+  Position = new QLineEdit(this);
+  Position->setPlaceholderText("m:ss.sss");
+  Position->setMaximumWidth(120);
+  row->addWidget(Position);
+  SplitButton = new QPushButton("Teilen", this);
+  SplitButton->setToolTip("Setzt eine Marke an der Position: dort beginnt ein neuer Track");
+  RemoveButton = new QPushButton("Marke entfernen", this);
+  RemoveButton->setToolTip("Fügt den gewählten Track an den davor an");
+  SilenceButton = new QPushButton("Stille suchen…", this);
+  LabelsButton = new QPushButton("Audacity-Marken…", this);
+  for (QPushButton* button : {SplitButton, RemoveButton, SilenceButton, LabelsButton}) {
+    button->setAutoDefault(false);
+    row->addWidget(button);
+  }
+  row->addStretch(1);
+  layout->addLayout(row);
+
+  const auto guarded = [](auto work) { return [work] { platform::qt::RunHandler(work); }; };
+  connect(SplitButton, &QPushButton::clicked, this, guarded([this] { SplitAtCursor(); }));
+  connect(RemoveButton, &QPushButton::clicked, this, guarded([this] { RemoveMark(); }));
+  connect(SilenceButton, &QPushButton::clicked, this, guarded([this] { SilenceDialog(); }));
+  connect(LabelsButton, &QPushButton::clicked, this, guarded([this] { LabelsDialog(); }));
+  connect(Position, &QLineEdit::editingFinished, this, [this] {
+    if (Position->isModified()) PositionTyped();
+  });
+  connect(Wave, &Waveform::cursorSet, this, [this](std::int64_t frame) {
+    Position->setText(FromUtf8(PositionText(ToCd(frame, Rate()))));
+  });
+  connect(Wave, &Waveform::markMoved, this,
+          [this](int mark, std::int64_t frame) { MarkMoved(mark, frame); });
+}
+
+MarksPanel::~MarksPanel() {
+  pool_.clear();
+  pool_.waitForDone();
+}
+
+std::uint32_t MarksPanel::Rate() const {
+  const disc::ModelTitle* title = playlist_.Disc().Find(shown_);
+  return title ? disc::FileRateOf(title->Facts) : 44100;
+}
+
+void MarksPanel::Show(disc::TitleId id) {
+  shown_ = id;
+  const disc::ModelTitle* title = playlist_.Disc().Find(id);
+  const std::string path = title ? title->Choice.Source.Path : std::string();
+  if (path != path_) {
+    path_ = path;
+    Wave->SetCursor(0);
+    Position->clear();
+  }
+  if (!path_.empty() && !peaks_.count(path_) && !unreadable_.count(path_)) Read(path_);
+  Refresh();
+}
+
+void MarksPanel::Refresh() {
+  const auto found = peaks_.find(path_);
+  if (found != peaks_.end()) {
+    Wave->SetPeaks(found->second);
+  } else {
+    const auto why = unreadable_.find(path_);
+    Wave->SetPeaks(nullptr, path_.empty()              ? QString()
+                            : why != unreadable_.end() ? why->second
+                                                       : QString("Die Wellenform wird gelesen…"));
+  }
+  std::vector<std::int64_t> marks;
+  const std::vector<DiscMarks::Piece> pieces = marks_.Recording(shown_);
+  for (std::size_t i = 1; i < pieces.size(); ++i) marks.push_back(pieces[i].First);
+  Wave->SetMarks(std::move(marks));
+  const disc::ModelTitle* title = playlist_.Disc().Find(shown_);
+  if (!title) {
+    Wave->SetSelected(0, 0);
+    Wave->SetIndexes({});
+    return;
+  }
+  const disc::TitleSource& source = title->Choice.Source;
+  Wave->SetSelected(source.First,
+                    disc::TitleLengthOf(title->Facts, source).value_or(Wave->Frames()));
+  std::vector<std::int64_t> indexes;
+  for (const std::int64_t index : title->Choice.Indexes) indexes.push_back(source.First + index);
+  Wave->SetIndexes(std::move(indexes));
+}
+
+void MarksPanel::Read(const std::string& path) {
+  if (!asked_.insert(path).second) return;
+  ++reading_;
+  RunOnPool(
+      pool_, this, [path] { return levels::MeasurePeaks(path); },
+      [this, path](levels::TTitlePeaks result) {
+        --reading_;
+        asked_.erase(path);
+        if (result.State == levels::TLevelsState::Measured) {
+          peaks_[path] = std::make_shared<const levels::TPeaks>(std::move(result.Peaks));
+        } else {
+          unreadable_[path] = FromUtf8(result.Reason);
+        }
+        if (path == path_) Refresh();
+      });
+}
+
+bool MarksPanel::PositionTyped() {
+  const QString typed = Position->text().trimmed();
+  if (typed.isEmpty()) return false;
+  const auto frames = FramesOfText(typed.toStdString());
+  if (!frames) {
+    emit refused("„" + typed + "“ ist keine Position: Minuten:Sekunden wie 3:25.5");
+    return false;
+  }
+  Position->setModified(false);
+  Wave->SetCursor(AtRate(*frames, Rate()));
+  return true;
+}
+
+// At the position clicked to the sample, or as typed.
+void MarksPanel::SplitAtCursor() {
+  if (!shown_) return;
+  if (Position->isModified() && !PositionTyped()) return;
+  try {
+    marks_.Split(shown_, {Wave->Cursor()}, "Teilen");
+  } catch (const disc::Refused& refusal) {
+    emit refused(FromUtf8(refusal.what()));
+  }
+  Refresh();
+}
+
+void MarksPanel::RemoveMark() {
+  if (!shown_) return;
+  try {
+    marks_.Remove(shown_);
+  } catch (const disc::Refused& refusal) {
+    emit refused(FromUtf8(refusal.what()));
+  }
+  Refresh();
+}
+
+void MarksPanel::MarkMoved(int mark, std::int64_t frame) {
+  const std::vector<DiscMarks::Piece> pieces = marks_.Recording(shown_);
+  const auto piece = static_cast<std::size_t>(mark) + 1;
+  if (piece >= pieces.size()) return;
+  try {
+    marks_.Move(pieces[piece].Id, frame);
+  } catch (const disc::Refused& refusal) {
+    emit refused(FromUtf8(refusal.what()));
+  }
+  Refresh();
+}
+
+void MarksPanel::SearchSilence(const levels::TSilenceOptions& options) {
+  const disc::ModelTitle* title = playlist_.Disc().Find(shown_);
+  if (!title || searching_) return;
+  const disc::TitleSource source = title->Choice.Source;
+  const std::optional<std::int64_t> length = disc::TitleLengthOf(title->Facts, source);
+  if (!length) {
+    emit refused("Der Titel ist noch nicht gelesen; seine Länge ist nicht bekannt");
+    return;
+  }
+  searching_ = true;
+  SilenceButton->setEnabled(false);
+  const disc::TitleId id = shown_;
+  RunOnPool(
+      pool_, this,
+      [source, frames = *length, options] {
+        const levels::TTitlePeaks peaks = levels::MeasurePeaks(source.Path, source.First, frames);
+        std::vector<std::int64_t> marks;
+        if (peaks.State == levels::TLevelsState::Measured)
+          marks = levels::SilenceMarks(peaks.Peaks, options);
+        for (std::int64_t& mark : marks) mark += source.First;
+        return std::make_pair(marks, peaks.Reason);
+      },
+      [this, id](const std::pair<std::vector<std::int64_t>, std::string>& found) {
+        searching_ = false;
+        SilenceButton->setEnabled(true);
+        if (!found.second.empty()) {
+          emit refused(FromUtf8(found.second));
+        } else if (found.first.empty()) {
+          emit refused("Keine Stille gefunden, die lang und leise genug ist, um dort zu teilen.");
+        } else {
+          try {
+            marks_.Split(id, found.first, "Stille suchen");
+          } catch (const disc::Refused& refusal) {
+            emit refused(FromUtf8(refusal.what()));
+          }
+        }
+        Refresh();
+      });
+}
+
+void MarksPanel::ImportLabels(const std::string& path) {
+  const disc::ModelTitle* title = playlist_.Disc().Find(shown_);
+  if (!title) return;
+  std::vector<disc::Label> labels;
+  try {
+    labels = disc::ReadLabels(path);
+  } catch (const Exception& e) {
+    emit refused(FromUtf8(e.Message()));
+    return;
+  }
+  // Audacity's times count from the recording's start: the file's.
+  const disc::TitleSource& source = title->Choice.Source;
+  const std::uint32_t rate = Rate();
+  const std::int64_t first = source.First;
+  const std::int64_t end = first + disc::TitleLengthOf(title->Facts, source).value_or(0);
+  std::vector<std::int64_t> marks;
+  for (const disc::Label& label : labels) {
+    const std::int64_t at = AtRate(label.Start, rate);
+    if (at > first && at < end) marks.push_back(at);
+  }
+  if (marks.empty()) {
+    emit refused("Die Markendatei " + FromUtf8(path) +
+                 " hat keine Marke innerhalb des gewählten Titels.");
+    return;
+  }
+  try {
+    marks_.Split(shown_, marks, "Audacity-Marken");
+  } catch (const disc::Refused& refusal) {
+    emit refused(FromUtf8(refusal.what()));
+  }
+  Refresh();
+}
+
+void MarksPanel::SilenceDialog() {
+  if (!shown_) return;
+  QDialog dialog(this);
+  dialog.setWindowTitle("Stille suchen");
+  auto* form = new QFormLayout(&dialog);
+  auto* threshold = new QDoubleSpinBox(&dialog);
+  threshold->setRange(-90, -20);
+  threshold->setDecimals(0);
+  threshold->setSuffix(" dBFS");
+  threshold->setValue(-50);
+  auto* seconds = new QDoubleSpinBox(&dialog);
+  seconds->setRange(0.2, 30);
+  seconds->setDecimals(1);
+  seconds->setSuffix(" s");
+  seconds->setValue(1.5);
+  auto* tracks = new QSpinBox(&dialog);
+  tracks->setRange(0, 99);
+  tracks->setSpecialValueText("an jeder Stille");
+  form->addRow("Leiser als:", threshold);
+  form->addRow("Mindestens:", seconds);
+  form->addRow("Anzahl Tracks:", tracks);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return;
+  levels::TSilenceOptions options;
+  options.ThresholdDbfs = threshold->value();
+  options.MinSeconds = seconds->value();
+  options.Tracks = tracks->value();
+  SearchSilence(options);
+}
+
+void MarksPanel::LabelsDialog() {
+  if (!shown_) return;
+  const QString path = QFileDialog::getOpenFileName(this, "Audacity-Marken", QString(),
+                                                    "Audacity-Marken (*.txt);;Alle Dateien (*)");
+  if (!path.isEmpty()) ImportLabels(PathBytes(path));
+}
+
+}  // namespace sonelka
