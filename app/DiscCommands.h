@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ class DiscCommands : public QObject {
   // to menu (the playlist's context menu); the dialogs open over window.
   DiscCommands(QWidget* window, PlaylistInfo& playlist, QMenu* menu, QObject* parent);
 
+  // What the disc window's "M" marks: the frame heard now of a file.
+  void SetHeard(std::function<std::optional<std::int64_t>(const std::string&)> heard) {
+    heard_ = std::move(heard);
+  }
   // Opens the disc window, or brings the one open to the front.
   void EditDisc();
   DiscWindow* Editor() const;
@@ -57,6 +63,7 @@ class DiscCommands : public QObject {
   PlaylistInfo& playlist_;
   QString lastFolder_;
   QPointer<DiscWindow> editor_;
+  std::function<std::optional<std::int64_t>(const std::string&)> heard_;
 };
 
 }  // namespace sonelka

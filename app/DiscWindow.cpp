@@ -19,6 +19,7 @@
 #include "app/PlaylistInfo.h"
 #include "app/PoolTask.h"
 #include "disc/Export.h"
+#include "platform/qt/QtMessageBox.h"
 
 namespace sonelka {
 
@@ -85,6 +86,11 @@ DiscWindow::DiscWindow(PlaylistInfo& playlist, QWidget* parent)
   redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
   addAction(undo);
   addAction(redo);
+  QAction* mark = new QAction("Marke beim Gehörten", this);
+  mark->setShortcut(QKeySequence(Qt::Key_M));
+  connect(mark, &QAction::triggered, this,
+          [this] { platform::qt::RunHandler([this] { Marks->MarkHeard(); }); });
+  addAction(mark);
 
   connect(table_, &DiscTable::refused, this, &DiscWindow::Say);
   connect(Marks, &MarksPanel::refused, this, &DiscWindow::Say);
@@ -135,6 +141,10 @@ DiscWindow::~DiscWindow() {
 }
 
 void DiscWindow::Say(const QString& why) { Message->setText(why); }
+
+void DiscWindow::SetHeard(std::function<std::optional<std::int64_t>(const std::string&)> heard) {
+  Marks->SetHeard(std::move(heard));
+}
 
 // The recording stays in view when the rows change under it (a split).
 void DiscWindow::ShowSelected() {

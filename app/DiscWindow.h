@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QThreadPool>
 #include <QUndoStack>
+#include <functional>
+#include <optional>
 
 #include "disc/DiscModel.h"
 
@@ -39,6 +41,9 @@ class DiscWindow : public QDialog {
   QTableView* Tracks = nullptr;
   QLabel* Message = nullptr;    // why the last input was refused; empty after one taken
   MarksPanel* Marks = nullptr;  // the selected title's recording and its marks
+
+  // The frame heard now of a file, for "M" and the playing position.
+  void SetHeard(std::function<std::optional<std::int64_t>(const std::string&)> heard);
 
   DiscTable& Table() const { return *table_; }
   QUndoStack& Undo() { return undo_; }

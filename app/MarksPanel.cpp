@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -76,6 +77,11 @@ MarksPanel::MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, QWidget* parent
   connect(RemoveButton, &QPushButton::clicked, this, guarded([this] { RemoveMark(); }));
   connect(SilenceButton, &QPushButton::clicked, this, guarded([this] { SilenceDialog(); }));
   connect(LabelsButton, &QPushButton::clicked, this, guarded([this] { LabelsDialog(); }));
+  playing_ = new QTimer(this);
+  playing_->setInterval(100);
+  connect(playing_, &QTimer::timeout, this,
+          [this] { Wave->SetPlaying(heard_ && !path_.empty() ? heard_(path_) : std::nullopt); });
+  playing_->start();
   connect(Position, &QLineEdit::editingFinished, this, [this] {
     if (Position->isModified()) PositionTyped();
   });
@@ -84,6 +90,26 @@ MarksPanel::MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, QWidget* parent
   });
   connect(Wave, &Waveform::markMoved, this,
           [this](int mark, std::int64_t frame) { MarkMoved(mark, frame); });
+}
+
+void MarksPanel::SetHeard(std::function<std::optional<std::int64_t>(const std::string&)> heard) {
+  heard_ = std::move(heard);
+}
+
+void MarksPanel::MarkHeard() {
+  if (!shown_) return;
+  const std::optional<std::int64_t> heard = heard_ ? heard_(path_) : std::nullopt;
+  if (!heard) {
+    emit refused(
+        "„M“ setzt eine Marke bei dem, was gerade zu hören ist: diese Aufnahme spielt nicht.");
+    return;
+  }
+  try {
+    marks_.Split(shown_, {*heard}, "Marke beim Gehörten");
+  } catch (const disc::Refused& refusal) {
+    emit refused(FromUtf8(refusal.what()));
+  }
+  Refresh();
 }
 
 MarksPanel::~MarksPanel() {

@@ -9,8 +9,10 @@
 // recording. Main thread only.
 #include <QThreadPool>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "levels/Silence.h"
 
 class QLineEdit;
+class QTimer;
 class QPushButton;
 class QUndoStack;
 
@@ -47,6 +50,9 @@ class MarksPanel : public QWidget {
   // search comes back (searching() turns false).
   void SearchSilence(const levels::TSilenceOptions& options);
   void ImportLabels(const std::string& path);
+  // "M": a mark at what is heard now, when the recording shown plays.
+  void MarkHeard();
+  void SetHeard(std::function<std::optional<std::int64_t>(const std::string&)> heard);
 
   // The controls, for the tests.
   Waveform* Wave = nullptr;
@@ -79,6 +85,8 @@ class MarksPanel : public QWidget {
   std::set<std::string> asked_;
   int reading_ = 0;
   bool searching_ = false;
+  std::function<std::optional<std::int64_t>(const std::string&)> heard_;
+  QTimer* playing_ = nullptr;  // shows the position heard while the panel is visible
   // Last member: destroyed first, so its wait ends the work before anything
   // the work touches goes.
   QThreadPool pool_;

@@ -83,4 +83,12 @@ bool Player::Playing() const {
   return IsTrue(SoundOpen) && StreamBuffer && StreamBuffer->Playing();
 }
 
+std::optional<std::int64_t> Player::HeardFrame() const {
+  if (previewing_ || !(Playing() || (IsTrue(SoundOpen) && StreamBuffer && IsTrue(Paused))))
+    return std::nullopt;
+  const std::int64_t frameBytes = StreamBuffer->WaveFile.Format.nBlockAlign;
+  if (frameBytes <= 0) return std::nullopt;
+  return StreamBuffer->HeardBytes() / frameBytes;
+}
+
 }  // namespace sonelka

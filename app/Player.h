@@ -105,6 +105,9 @@ class Player : public QObject {
   std::optional<std::uint16_t> IndexAfterMove(int from, int to) const;
   // Whether the open title plays.
   bool Playing() const;
+  // The frame of CurrentFile heard now, while a title plays or is paused
+  // (not a preview); nullopt otherwise.
+  std::optional<std::int64_t> HeardFrame() const;
 
   // "Übergang anhören" (PlayerPreview.cpp): stops as Stop does and plays
   // the end of the title before row, pauseSeconds of silence and the start

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "disc/Layout.h"
@@ -37,6 +38,8 @@ struct PlaylistWindow {
   // As clicks on Stop and "Alle löschen" would: each only where its button
   // is on.
   std::function<void()> StopAndClear;
+  // The frame heard now of the file at path, while it plays or is paused.
+  std::function<std::optional<std::int64_t>(const std::string& path)> HeardIn;
 };
 
 class PlaylistCommands : public QObject {

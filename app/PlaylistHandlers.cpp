@@ -65,6 +65,10 @@ sonelka::PlaylistWindow TForm1::PlaylistWindow() {
   window.Info = &Playlist();
   window.MoveEntry = [this](int from, int to) { MoveEntry(from, to); };
   window.AddTitle = [this](const QString& title) { AddTitle(title); };
+  window.HeardIn = [this](const std::string& path) -> std::optional<std::int64_t> {
+    if (path != CurrentFile) return std::nullopt;
+    return player_.HeardFrame();
+  };
   window.StopAndClear = [this] {
     if (StopButton->isEnabled()) StopButton->click();
     if (DelAllButton->isEnabled()) DelAllButton->click();

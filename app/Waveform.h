@@ -31,6 +31,7 @@ class Waveform : public QWidget {
   void SetCursor(std::int64_t frame);
 
   std::int64_t Cursor() const { return cursor_; }
+  std::optional<std::int64_t> Playing() const { return playing_; }
   const std::vector<std::int64_t>& Marks() const { return marks_; }
   std::int64_t Frames() const { return peaks_ ? peaks_->Frames : 0; }
   // Where a frame is drawn, and the frame drawn at x.

@@ -38,6 +38,7 @@ TDSoundStreamBuffer::~TDSoundStreamBuffer() { WaveClose(WaveFile); }
 
 void TDSoundStreamBuffer::FillBufferDesc(DWORD flags, DSBUFFERDESC& desc) {
   EofCount = 0;
+  filledTo_ = 0;
   desc = DSBUFFERDESC{};
   BufferTime = std::max(BufferTime, MinBufferTime);
   desc.dwSize = 20;
@@ -97,6 +98,7 @@ void TDSoundStreamBuffer::LoadNextChunk() {
     }
   }
   CheckDSResult(kRefillContext, BufferObject->Unlock(audio1, bytes1, audio2, bytes2));
+  filledTo_ = (offset + half) % caps.dwBufferBytes;
   if (shortRefill) ++EofCount;
   if (EofCount > 2) Stop();
 }
@@ -109,4 +111,24 @@ void TDSoundStreamBuffer::Rewind() {
   WaveRewind(WaveFile);
   LoadBufferData();
   EofCount = 0;
+  filledTo_ = 0;
+}
+
+//   0        p            filledTo_        size
+//   |  heard |  written, not heard yet  |  (the rest was heard before)
+// The bytes from the play cursor on to the end of what was written, round
+// the ring; a cursor standing on that end has all the buffer before it.
+std::int64_t TDSoundStreamBuffer::HeardBytes() const {
+  if (!BufferObject || !WaveFile.Stream) return 0;
+  DSBCAPS caps{};
+  caps.dwSize = 20;
+  if (FAILED(BufferObject->GetCaps(&caps)) || caps.dwBufferBytes == 0) return 0;
+  DWORD playCursor = 0;
+  DWORD writeCursor = 0;
+  if (FAILED(BufferObject->GetCurrentPosition(&playCursor, &writeCursor))) return 0;
+  const std::int64_t size = caps.dwBufferBytes;
+  std::int64_t ahead = (static_cast<std::int64_t>(filledTo_) - playCursor + size) % size;
+  if (ahead == 0) ahead = size;
+  const std::int64_t read = WaveFile.Stream->Position() - WaveFile.DataStart;
+  return std::max<std::int64_t>(read - ahead, 0);
 }

@@ -22,8 +22,18 @@ class TDSoundStreamBuffer : public TDSoundBuffer {
   void LoadNextChunk();  // raises on a missing buffer or a device failure
   void Rewind();         // stop, position 0, refill from the data's start
 
+  // What has been heard of the data: the bytes read from it, less those
+  // written ahead of the play cursor. A title's last second, padded with
+  // silence, counts as read. 0 without a buffer.
+  std::int64_t HeardBytes() const;
+
   std::int32_t EofCount = 0;       // ends of data met since the last load or rewind
   std::int32_t BufferTime = 2000;  // milliseconds; raised to 500 by a load
 
   static constexpr std::int32_t MinBufferTime = 500;
+
+ private:
+  // Where the sound written so far ends in the buffer: 0 after a load or
+  // a rewind (the whole buffer written), the refilled half's end after it.
+  DWORD filledTo_ = 0;
 };
