@@ -115,7 +115,7 @@ QVariant DiscTable::data(const QModelIndex& index, int role) const {
       return track ? Msf(track->Start) : QString("…");
     case kPause:
       if (row == 0) return QString();
-      return track ? Msf(track->Pregap) : QString("…");
+      return Msf(PauseOf(title.Choice));
     case kLoudness:
       if (!title.Levels) return QString("…");
       if (title.Levels->State != levels::TLevelsState::Measured) return QString("–");
@@ -186,11 +186,7 @@ bool DiscTable::SetPause(const disc::ModelTitle& title, int row, const QString& 
     }
     after.PauseSectors = *sectors;
     // The pause shown, taken back unchanged from its editor, is no choice.
-    const disc::DiscLayout& layout = playlist_.Disc().LastLayout();
-    const auto at = static_cast<std::size_t>(row);
-    if (!title.Choice.PauseSectors && at < layout.Tracks.size() &&
-        layout.Tracks[at].Pregap == *sectors)
-      after.PauseSectors.reset();
+    if (!title.Choice.PauseSectors && PauseOf(title.Choice) == *sectors) after.PauseSectors.reset();
   }
   if (after == title.Choice) return true;
   PushChoice("Pause ändern", title.Id, title.Choice, after);
@@ -274,6 +270,7 @@ void DiscTable::Heard(const disc::DiscChange& change) {
       emit titlesChanged();
       break;
     case Kind::Disc:
+      if (rowCount() > 0) emit dataChanged(index(0, kPause), index(rowCount() - 1, kPause));
       emit discChanged();
       break;
     case Kind::Levels:
@@ -295,8 +292,15 @@ void DiscTable::Changed(int row, int first, int last) {
   emit dataChanged(index(row, first), index(row, last));
 }
 
+// The pause is the title's choice or the disc's, never the layout's: a
+// layout that comes while a pause is typed leaves the pause's editor alone.
+std::int64_t DiscTable::PauseOf(const disc::DiscTitleChoice& choice) const {
+  const bool pauses = playlist_.Disc().DefaultPause() == disc::Pause::TwoSeconds;
+  return choice.PauseSectors.value_or(pauses ? disc::kPauseSectors : 0);
+}
+
 void DiscTable::LaidOut() {
-  if (rowCount() > 0) emit dataChanged(index(0, kLength), index(rowCount() - 1, kPause));
+  if (rowCount() > 0) emit dataChanged(index(0, kLength), index(rowCount() - 1, kStart));
 }
 
 }  // namespace sonelka

@@ -71,6 +71,7 @@ class DiscTable : public QAbstractTableModel {
   void titlesChanged();
 
  private:
+  std::int64_t PauseOf(const disc::DiscTitleChoice& choice) const;
   void Heard(const disc::DiscChange& change);
   void LaidOut();
   void Changed(int row, int first, int last);

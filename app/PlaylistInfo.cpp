@@ -171,8 +171,10 @@ void PlaylistInfo::StartRead(disc::TitleId id, const std::string& path) {
 
 void PlaylistInfo::Heard(const disc::DiscChange& change) {
   using Kind = disc::DiscChange::Kind;
-  // Levels and the user's choices show nowhere in the layout or the total.
-  if (change.What == Kind::Levels || change.What == Kind::Choice) return;
+  // Levels show nowhere in the layout or the total; of the user's choices
+  // those do that move a track (a pause, pregap audio, index points).
+  if (change.What == Kind::Levels) return;
+  if (change.What == Kind::Choice && disc_.LayoutCurrent()) return;
   Changed();
 }
 

@@ -159,10 +159,16 @@ DiscModel::Slot& DiscModel::Checked(TitleId id, const DiscTitleChoice& choice) c
 }
 
 void DiscModel::Put(Slot& slot, const DiscTitleChoice& choice) {
-  if (slot.Title.Choice == choice) return;
-  const bool source = !(slot.Title.Choice.Source == choice.Source);
+  const DiscTitleChoice& was = slot.Title.Choice;
+  if (was == choice) return;
+  const bool source = !(was.Source == choice.Source);
+  // CD-TEXT, gain, ISRC and pre-emphasis move no track.
+  const bool moves = source || was.PauseSectors != choice.PauseSectors ||
+                     was.PregapFrames != choice.PregapFrames ||
+                     was.NextPregapFrames != choice.NextPregapFrames ||
+                     was.Indexes != choice.Indexes;
   slot.Title.Choice = choice;
-  layOutFrom_ = std::min(layOutFrom_, IndexOfSlot(slot));
+  if (moves) layOutFrom_ = std::min(layOutFrom_, IndexOfSlot(slot));
   Announce(source ? DiscChange::Kind::Source : DiscChange::Kind::Choice, slot);
 }
 

@@ -157,6 +157,11 @@ class DiscModel {
   const DiscLayout& Layout();
   // The layout as the last call made it, whatever changed since.
   const DiscLayout& LastLayout() const { return layout_; }
+  // Whether Layout() would give LastLayout() as it is: nothing that moves a
+  // track changed since (a change of CD-TEXT or an ISRC moves none).
+  bool LayoutCurrent() const {
+    return layOutFrom_ >= order_.size() && layout_.Tracks.size() == order_.size();
+  }
 
  private:
   struct Slot {

@@ -102,6 +102,19 @@ TEST_F(DiscWindowTest, OpensByKeyAndMenuOnceAndShowsTheTracks) {
       QTest::qWaitFor([&] { return Cell(*window, 3, DiscTable::kTitle) == "Zugabe"; }, 30000));
 }
 
+// A second of pregap audio (INDEX 00 in the title) is no pause: the column
+// shows the silence alone, and the track's length what follows INDEX 01.
+TEST_F(DiscWindowTest, PregapAudioIsNotShownAsPause) {
+  Open();
+  DiscWindow* window = OpenWithTitles();
+  ASSERT_NE(window, nullptr);
+  form_->Playlist().Disc().SetPregap(Title(1).Id, 44100);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Cell(*window, 1, DiscTable::kLength) == "00:09:00"; }, 30000));
+  EXPECT_EQ(Cell(*window, 1, DiscTable::kPause), "00:02:00");
+  EXPECT_EQ(Cell(*window, 1, DiscTable::kStart), "00:15:00");
+}
+
 TEST_F(DiscWindowTest, EditsGoIntoTheDiscAndAreUndoneAndRedoneByKey) {
   Open();
   DiscWindow* window = OpenWithTitles();
