@@ -56,9 +56,9 @@ DiscWindow::DiscWindow(PlaylistInfo& playlist, QWidget* parent)
   Tracks->setSelectionMode(QAbstractItemView::SingleSelection);
   Tracks->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
-  Tracks->setColumnWidth(DiscTable::kNumber, 36);
-  Tracks->setColumnWidth(DiscTable::kTitle, 180);
-  Tracks->setColumnWidth(DiscTable::kPerformer, 140);
+  const int widths[DiscTable::kColumns] = {36, 170, 130, 80, 80, 90, 90, 130, 90};
+  for (int column = 0; column < DiscTable::kColumns; ++column)
+    Tracks->setColumnWidth(column, widths[column]);
   Marks = new MarksPanel(playlist_, undo_, this);
   auto* split = new QSplitter(Qt::Vertical, this);
   split->addWidget(Tracks);
@@ -72,12 +72,11 @@ DiscWindow::DiscWindow(PlaylistInfo& playlist, QWidget* parent)
   warning.setColor(QPalette::WindowText, WarningColour());
   Message->setPalette(warning);
   layout->addWidget(Message);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  auto* buttons = new QDialogButtonBox(this);
   // Enter belongs to the field being typed in, not to this button.
-  for (QAbstractButton* button : buttons->buttons()) {
-    if (auto* push = qobject_cast<QPushButton*>(button)) push->setAutoDefault(false);
-  }
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+  QPushButton* close = buttons->addButton("Schließen", QDialogButtonBox::RejectRole);
+  close->setAutoDefault(false);
+  connect(close, &QPushButton::clicked, this, &QDialog::close);
   layout->addWidget(buttons);
 
   QAction* undo = undo_.createUndoAction(this, "Rückgängig");
@@ -115,7 +114,7 @@ DiscWindow::DiscWindow(PlaylistInfo& playlist, QWidget* parent)
     });
   }
   for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
-  resize(900, 680);
+  resize(980, 680);
   ShowSelected();
   ShowDisc();
   Propose();
