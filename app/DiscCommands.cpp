@@ -80,7 +80,8 @@ void DiscCommands::ExportDialog() {
 
 void DiscCommands::ExportTo(const QString& folder) {
   if (SayIfEmpty()) return;
-  auto* dialog = new sonelka::ExportDialog(playlist_, QDir(folder).absolutePath(), window_);
+  auto* dialog = new sonelka::ExportDialog(playlist_, QDir(folder).absolutePath(), window_,
+                                           [this] { EditDisc(); });
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/CdTextTable.h"
 #include "app/ExportCommand.h"
@@ -45,7 +46,8 @@ std::string ExportDialog::ReportText(const disc::ExportReport& report, const QSt
   return ExportReportText(report, PathBytes(folder));
 }
 
-ExportDialog::ExportDialog(PlaylistInfo& disc, QString folder, QWidget* parent)
+ExportDialog::ExportDialog(PlaylistInfo& disc, QString folder, QWidget* parent,
+                           std::function<void()> editDisc)
     : QDialog(parent),
       disc_(&disc),
       choices_(disc.Disc().Choices()),
@@ -63,7 +65,16 @@ ExportDialog::ExportDialog(PlaylistInfo& disc, QString folder, QWidget* parent)
   layout->addWidget(CdText);
   Table = new CdTextTable(this);
   Table->setEnabled(false);
+  // Written in the disc window; shown here as the export will write it.
+  Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   layout->addWidget(Table, 1);
+  if (editDisc) {
+    EditButton = new QPushButton("CD-TEXT bearbeiten…", this);
+    EditButton->setAutoDefault(false);
+    connect(EditButton, &QPushButton::clicked, this,
+            [editDisc] { platform::qt::RunHandler(editDisc); });
+    layout->addWidget(EditButton, 0, Qt::AlignLeft);
+  }
   connect(CdText, &QCheckBox::toggled, this,
           [this](bool on) { Table->setEnabled(on && proposed_ && !exporting_); });
   AddLoudnessRow(*layout);
@@ -87,6 +98,7 @@ ExportDialog::ExportDialog(PlaylistInfo& disc, QString folder, QWidget* parent)
 }
 
 ExportDialog::~ExportDialog() {
+  if (disc_) disc_->Disc().Unlisten(listenKey_);
   progress_.Stop();
   pool_.clear();
   pool_.waitForDone();
@@ -139,6 +151,11 @@ void ExportDialog::ShowProposal(const disc::CdTextProposal& text) {
     Table->SetText(disc::ChosenCdText(choices_, text), FileNames(choices_));
   }
   connect(Table, &QTableWidget::itemChanged, this, [this] { KeepEdits(); });
+  listenKey_ = disc_ ? disc_->Disc().Listen([this](const disc::DiscChange& change) {
+    using Kind = disc::DiscChange::Kind;
+    if (change.What == Kind::Choice || change.What == Kind::Disc) FollowDisc();
+  })
+                     : 0;
   proposed_ = true;
   Table->setEnabled(CdText->isChecked());
   ExportButton->setEnabled(true);
@@ -149,6 +166,12 @@ void ExportDialog::ShowProposal(const disc::CdTextProposal& text) {
 // closes. A title removed from the list meanwhile takes its text with it.
 void ExportDialog::KeepEdits() {
   if (!disc_) return;
+  const bool was = std::exchange(keeping_, true);
+  KeepEditsNow();
+  keeping_ = was;
+}
+
+void ExportDialog::KeepEditsNow() {
   disc::DiscModel& model = disc_->Disc();
   const disc::CdTextProposal shown = Table->Text();
   disc::CdTextFields discText = model.DiscText();
@@ -165,6 +188,18 @@ void ExportDialog::KeepEdits() {
     Choose(text.Performer, shown.Tracks[i].Performer, proposed.Performer);
     model.SetText(ids_[i], text);
   }
+}
+
+void ExportDialog::FollowDisc() {
+  if (!disc_ || exporting_ || keeping_) return;
+  const disc::DiscModel& model = disc_->Disc();
+  choices_.Text = model.DiscText();
+  for (std::size_t i = 0; i < ids_.size() && i < choices_.Titles.size(); ++i) {
+    if (const disc::ModelTitle* title = model.Find(ids_[i]))
+      choices_.Titles[i].Text = title->Choice.Text;
+  }
+  const QSignalBlocker quiet(Table);
+  Table->SetText(disc::ChosenCdText(choices_, tags_), FileNames(choices_));
 }
 
 void ExportDialog::Start() {

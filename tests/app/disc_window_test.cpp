@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QUndoStack>
 
@@ -241,6 +242,31 @@ TEST_F(DiscWindowTest, TheExportTakesWhatTheWindowWrote) {
   dialog->ExportButton->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 30000));
   EXPECT_NE(ReadAll(Path("out/disc.toc")).indexOf("TITLE \"Schnellpolka\""), -1);
+}
+
+// The export dialog shows the CD-TEXT, written in the disc window: its
+// button opens that, and what is written there shows at once.
+TEST_F(DiscWindowTest, TheExportDialogShowsTheTextTheDiscWindowWrites) {
+  Open();
+  for (const char* name : {"01 Walzer.wav", "02 Polka.wav"}) {
+    WriteCdTitle(name, 10 * 75);
+    Add(name);
+  }
+  ASSERT_TRUE(WaitForReads());
+  MakeFolder("out");
+  Disc().ExportTo(Path("out"));
+  auto* dialog = Dialog<sonelka::ExportDialog>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Proposed(); }, 30000));
+  EXPECT_EQ(dialog->Table->editTriggers(), QAbstractItemView::NoEditTriggers);
+  ASSERT_NE(dialog->EditButton, nullptr);
+  dialog->EditButton->click();
+  DiscWindow* window = Dialog<DiscWindow>();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Proposed(); }, 30000));
+  ASSERT_TRUE(Type(*window, 1, DiscTable::kPerformer, "Kapelle"));
+  EXPECT_EQ(dialog->Table->item(2, 1)->text(), "Kapelle");
+  EXPECT_EQ(dialog->Table->item(1, 0)->text(), "Walzer");  // the tags' proposal stays
 }
 
 }  // namespace
