@@ -102,14 +102,13 @@ struct ChoiceMaker {
 
 DiscChoices SheetChoices(const SheetDisc& sheet, const std::string& sheetPath,
                          std::vector<SheetLeft>& left) {
-  const SheetKind kind = SheetKindOf(sheetPath).value_or(SheetKind::Cue);
   left = sheet.Left;
   ChoiceMaker maker{sheet, left, {}};
   try {
     for (std::size_t t = 0; t < sheet.Tracks.size(); ++t) maker.Track(t);
     if (!maker.disc.Titles.empty()) maker.Check(maker.disc.Titles.size() - 1);
   } catch (const SheetLineError& error) {
-    detail::RefuseSheet(kind, sheetPath, error);
+    detail::RefuseSheet(sheet.Kind, sheetPath, error);
   }
   maker.disc.Text = sheet.Text;
   try {
@@ -120,10 +119,6 @@ DiscChoices SheetChoices(const SheetDisc& sheet, const std::string& sheetPath,
   std::stable_sort(left.begin(), left.end(),
                    [](const SheetLeft& a, const SheetLeft& b) { return a.Line < b.Line; });
   return std::move(maker.disc);
-}
-
-DiscChoices ReadSheetChoices(const std::string& sheetPath, std::vector<SheetLeft>& left) {
-  return SheetChoices(ReadSheet(sheetPath), sheetPath, left);
 }
 
 }  // namespace disc

@@ -25,8 +25,6 @@ constexpr off_t kMaxSheetBytes = off_t{4} << 20;
 constexpr std::size_t kSheetShownBytes = 200;
 constexpr std::size_t kNamedLeft = 10;
 
-char SheetAsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::optional<std::string> SheetRealPath(const std::string& path) {
   const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
                                                          &std::free);
@@ -64,15 +62,6 @@ std::string ReadBytes(const std::string& sheetPath, SheetKind kind) {
 
 }  // namespace
 
-std::optional<SheetKind> SheetKindOf(const std::string& path) {
-  if (path.size() < 4) return std::nullopt;
-  std::string ending = path.substr(path.size() - 4);
-  for (char& c : ending) c = SheetAsciiLower(c);
-  if (ending == ".cue") return SheetKind::Cue;
-  if (ending == ".toc") return SheetKind::Toc;
-  return std::nullopt;
-}
-
 SheetDisc ReadSheet(const std::string& sheetPath) {
   const SheetKind kind = SheetKindOf(sheetPath).value_or(SheetKind::Cue);
   const std::string bytes = ReadBytes(sheetPath, kind);
@@ -100,6 +89,10 @@ SheetDisc ReadSheet(const std::string& sheetPath) {
   };
   return kind == SheetKind::Cue ? ParseCue(bytes, sheetPath, lookup)
                                 : ParseToc(bytes, sheetPath, lookup);
+}
+
+DiscChoices ReadSheetChoices(const std::string& sheetPath, std::vector<SheetLeft>& left) {
+  return SheetChoices(ReadSheet(sheetPath), sheetPath, left);
 }
 
 std::string SheetLeftText(const std::string& sheetPath, const std::vector<SheetLeft>& left) {

@@ -60,9 +60,12 @@ struct SheetLeft {
   bool operator==(const SheetLeft&) const = default;
 };
 
+enum class SheetKind { Cue, Toc };
+
 struct SheetDisc {
-  std::vector<SheetTrack> Tracks;  // 1 to 99
-  std::string Catalog;             // 13 digits; empty for none
+  SheetKind Kind = SheetKind::Cue;  // which reader read it
+  std::vector<SheetTrack> Tracks;   // 1 to 99
+  std::string Catalog;              // 13 digits; empty for none
   std::size_t CatalogLine = 0;
   CdTextFields Text;
   std::vector<SheetLeft> Left;
@@ -76,8 +79,6 @@ struct SheetFileFacts {
   std::string Reason;
 };
 using SheetFileLookup = std::function<SheetFileFacts(const std::string& path)>;
-
-enum class SheetKind { Cue, Toc };
 
 // By the name's ending, any case: ".cue" or ".toc"; nullopt for neither.
 std::optional<SheetKind> SheetKindOf(const std::string& path);

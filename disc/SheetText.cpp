@@ -64,6 +64,8 @@ std::string Utf8OfUtf16(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
+char SheetAsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 }  // namespace
 
 std::string SheetWord(SheetKind kind) { return kind == SheetKind::Cue ? "CUE-Datei" : "TOC-Datei"; }
@@ -163,3 +165,16 @@ std::int64_t PiecesFrames(const std::vector<SheetPiece>& pieces) {
 }
 
 }  // namespace disc::detail
+
+namespace disc {
+
+std::optional<SheetKind> SheetKindOf(const std::string& path) {
+  if (path.size() < 4) return std::nullopt;
+  std::string ending = path.substr(path.size() - 4);
+  for (char& c : ending) c = detail::SheetAsciiLower(c);
+  if (ending == ".cue") return SheetKind::Cue;
+  if (ending == ".toc") return SheetKind::Toc;
+  return std::nullopt;
+}
+
+}  // namespace disc

@@ -131,6 +131,7 @@ class TocParser {
     if (tracks_.empty()) throw SheetLineError{Peek().Line, "kein TRACK"};
     EndTrack();
     if (disc_.Tracks.empty()) throw SheetLineError{tracks_.front().Out.Line, "kein Audio-Track"};
+    disc_.Kind = SheetKind::Toc;
     return std::move(disc_);
   }
 

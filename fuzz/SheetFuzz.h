@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "disc/Layout.h"
 #include "disc/SheetRead.h"
@@ -70,6 +71,23 @@ int CheckSheet(const std::uint8_t* data, std::size_t size, const char* word, Par
     FUZZ_CHECK(IsUtf8Text(track.Text.Title) && IsUtf8Text(track.Text.Performer));
   }
   FUZZ_CHECK(IsUtf8Text(read.Text.Title));
+  // As the disc's titles: refused naming a line, or one title a track, each
+  // a range of a file the sheet names, its pregaps inside it.
+  std::vector<disc::SheetLeft> left;
+  disc::DiscChoices choices;
+  try {
+    choices = disc::SheetChoices(read, sheet, left);
+  } catch (const Exception& refused) {
+    FUZZ_CHECK(refused.Message().starts_with(std::string(word) + ' ' + sheet + ", Zeile "));
+    return 0;
+  }
+  FUZZ_CHECK(choices.Titles.size() == read.Tracks.size());
+  FUZZ_CHECK(left.size() >= read.Left.size());
+  for (const disc::DiscTitleChoice& title : choices.Titles) {
+    FUZZ_CHECK(title.Source.Frames > 0 && title.Source.First >= 0);
+    FUZZ_CHECK(title.Source.First + title.Source.Frames <= *FakeFile(title.Source.Path).Frames);
+    FUZZ_CHECK(title.PregapFrames + title.NextPregapFrames <= title.Source.Frames);
+  }
   return 0;
 }
 
