@@ -217,8 +217,8 @@ TEST_F(VerifyTest, TheCodesAskedForAreExpected) {
 }
 
 // One recording split into three gapless tracks: the disc is compared
-// with the ranges of the one file, track by track; ranges a sector off are
-// told apart.
+// with the ranges of the one file, track by track, also with audio in a
+// pregap; ranges a sector off are told apart.
 TEST_F(VerifyTest, ASplitRecordingIsComparedWithItsRanges) {
   std::vector<std::int16_t> recording;
   for (const auto& title : titles_) recording.insert(recording.end(), title.begin(), title.end());
@@ -240,6 +240,17 @@ TEST_F(VerifyTest, ASplitRecordingIsComparedWithItsRanges) {
   const std::string cue = verifytest::WriteCue(dir_, "disc", image);
   const verify::VerifyReport clean = Verify(cue);
   EXPECT_TRUE(clean.Passed()) << verify::ReportText(clean);
+
+  // Its first 2 s as track 2's pregap (INDEX 00 in the audio, as an image's
+  // sheet has it): the same samples, INDEX 01 150 sectors on.
+  request_.Titles[1].PregapFrames = 2 * 44100;
+  const verify::VerifyReport asIs = Verify(cue);
+  EXPECT_FALSE(asIs.Passed());
+  image.Starts[1] += 150;
+  image.Pauses[1] = 150;
+  const verify::VerifyReport pregap = Verify(verifytest::WriteCue(dir_, "pregap", image));
+  EXPECT_TRUE(pregap.Passed()) << verify::ReportText(pregap);
+  request_.Titles[1].PregapFrames = 0;
 
   request_.Titles[1].Source.First += 588;
   request_.Titles[0].Source.Frames += 588;
