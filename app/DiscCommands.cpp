@@ -58,7 +58,7 @@ bool DiscCommands::SayIfEmpty() const {
 void DiscCommands::EditDisc() {
   if (!editor_) {
     editor_ = new DiscWindow(playlist_, window_);
-    editor_->SetHeard(heard_);
+    editor_->SetPlayer(player_);
     editor_->setAttribute(Qt::WA_DeleteOnClose);
   }
   editor_->show();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PlayerHooks.h"
 #include "disc/DiscModel.h"
 
 class QMenu;
@@ -36,9 +37,7 @@ class DiscCommands : public QObject {
   DiscCommands(QWidget* window, PlaylistInfo& playlist, QMenu* menu, QObject* parent);
 
   // What the disc window's "M" marks: the frame heard now of a file.
-  void SetHeard(std::function<std::optional<std::int64_t>(const std::string&)> heard) {
-    heard_ = std::move(heard);
-  }
+  void SetPlayer(PlayerHooks player) { player_ = std::move(player); }
   // Opens the disc window, or brings the one open to the front.
   void EditDisc();
   DiscWindow* Editor() const;
@@ -63,7 +62,7 @@ class DiscCommands : public QObject {
   PlaylistInfo& playlist_;
   QString lastFolder_;
   QPointer<DiscWindow> editor_;
-  std::function<std::optional<std::int64_t>(const std::string&)> heard_;
+  PlayerHooks player_;
 };
 
 }  // namespace sonelka

@@ -141,9 +141,7 @@ DiscWindow::~DiscWindow() {
 
 void DiscWindow::Say(const QString& why) { Message->setText(why); }
 
-void DiscWindow::SetHeard(std::function<std::optional<std::int64_t>(const std::string&)> heard) {
-  Marks->SetHeard(std::move(heard));
-}
+void DiscWindow::SetPlayer(PlayerHooks player) { Marks->SetPlayer(std::move(player)); }
 
 // The recording stays in view when the rows change under it (a split).
 void DiscWindow::ShowSelected() {

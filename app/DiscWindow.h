@@ -23,6 +23,7 @@ namespace sonelka {
 
 class DiscTable;
 class MarksPanel;
+struct PlayerHooks;
 class PlaylistInfo;
 
 class DiscWindow : public QDialog {
@@ -43,7 +44,7 @@ class DiscWindow : public QDialog {
   MarksPanel* Marks = nullptr;  // the selected title's recording and its marks
 
   // The frame heard now of a file, for "M" and the playing position.
-  void SetHeard(std::function<std::optional<std::int64_t>(const std::string&)> heard);
+  void SetPlayer(PlayerHooks player);
 
   DiscTable& Table() const { return *table_; }
   QUndoStack& Undo() { return undo_; }

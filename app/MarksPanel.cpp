@@ -18,6 +18,7 @@
 #include "app/PlaylistInfo.h"
 #include "app/PoolTask.h"
 #include "app/TimeText.h"
+#include "app/TransitionClip.h"
 #include "app/Waveform.h"
 #include "disc/Checks.h"
 #include "disc/Labels.h"
@@ -65,7 +66,10 @@ MarksPanel::MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, QWidget* parent
   RemoveButton->setToolTip("Fügt den gewählten Track an den davor an");
   SilenceButton = new QPushButton("Stille suchen…", this);
   LabelsButton = new QPushButton("Audacity-Marken…", this);
-  for (QPushButton* button : {SplitButton, RemoveButton, SilenceButton, LabelsButton}) {
+  PreviewButton = new QPushButton("Übergang anhören", this);
+  PreviewButton->setToolTip("Spielt die CD dort, wo der gewählte Track beginnt");
+  for (QPushButton* button :
+       {SplitButton, RemoveButton, SilenceButton, LabelsButton, PreviewButton}) {
     button->setAutoDefault(false);
     row->addWidget(button);
   }
@@ -77,10 +81,12 @@ MarksPanel::MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, QWidget* parent
   connect(RemoveButton, &QPushButton::clicked, this, guarded([this] { RemoveMark(); }));
   connect(SilenceButton, &QPushButton::clicked, this, guarded([this] { SilenceDialog(); }));
   connect(LabelsButton, &QPushButton::clicked, this, guarded([this] { LabelsDialog(); }));
+  connect(PreviewButton, &QPushButton::clicked, this, guarded([this] { PreviewMark(); }));
   playing_ = new QTimer(this);
   playing_->setInterval(100);
-  connect(playing_, &QTimer::timeout, this,
-          [this] { Wave->SetPlaying(heard_ && !path_.empty() ? heard_(path_) : std::nullopt); });
+  connect(playing_, &QTimer::timeout, this, [this] {
+    Wave->SetPlaying(player_.HeardIn && !path_.empty() ? player_.HeardIn(path_) : std::nullopt);
+  });
   playing_->start();
   connect(Position, &QLineEdit::editingFinished, this, [this] {
     if (Position->isModified()) PositionTyped();
@@ -92,13 +98,30 @@ MarksPanel::MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, QWidget* parent
           [this](int mark, std::int64_t frame) { MarkMoved(mark, frame); });
 }
 
-void MarksPanel::SetHeard(std::function<std::optional<std::int64_t>(const std::string&)> heard) {
-  heard_ = std::move(heard);
+void MarksPanel::PreviewMark() {
+  const disc::DiscModel& model = playlist_.Disc();
+  const std::optional<std::size_t> index = model.IndexOf(shown_);
+  if (!index || !player_.PreviewClip) return;
+  if (*index == 0) {
+    emit refused("Vor dem ersten Track gibt es keinen Übergang.");
+    return;
+  }
+  std::vector<DiscSource> titles;
+  for (std::size_t i = 0; i < model.Count(); ++i) {
+    const disc::ModelTitle& title = model.At(i);
+    const disc::CdRange range = disc::CdRangeOf(title.Choice.Source, disc::FileRateOf(title.Facts),
+                                                disc::FileFramesOf(title.Facts));
+    titles.push_back({title.Choice.Source.Path, range.First});
+  }
+  const disc::DiscLayout layout = playlist_.Layout();
+  player_.PreviewClip([layout, titles, track = *index](const std::string& clip) {
+    return WriteDiscTransition(layout, titles, track, clip);
+  });
 }
 
 void MarksPanel::MarkHeard() {
   if (!shown_) return;
-  const std::optional<std::int64_t> heard = heard_ ? heard_(path_) : std::nullopt;
+  const std::optional<std::int64_t> heard = player_.HeardIn ? player_.HeardIn(path_) : std::nullopt;
   if (!heard) {
     emit refused(
         "„M“ setzt eine Marke bei dem, was gerade zu hören ist: diese Aufnahme spielt nicht.");

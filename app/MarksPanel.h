@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/DiscMarks.h"
+#include "app/PlayerHooks.h"
 #include "levels/Peaks.h"
 #include "levels/Silence.h"
 
@@ -52,7 +53,9 @@ class MarksPanel : public QWidget {
   void ImportLabels(const std::string& path);
   // "M": a mark at what is heard now, when the recording shown plays.
   void MarkHeard();
-  void SetHeard(std::function<std::optional<std::int64_t>(const std::string&)> heard);
+  void SetPlayer(PlayerHooks player) { player_ = std::move(player); }
+  // "Übergang anhören": the disc where the selected track begins.
+  void PreviewMark();
 
   // The controls, for the tests.
   Waveform* Wave = nullptr;
@@ -61,6 +64,7 @@ class MarksPanel : public QWidget {
   QPushButton* RemoveButton = nullptr;
   QPushButton* SilenceButton = nullptr;
   QPushButton* LabelsButton = nullptr;
+  QPushButton* PreviewButton = nullptr;
 
   bool Busy() const { return reading_ > 0 || searching_; }
 
@@ -85,7 +89,7 @@ class MarksPanel : public QWidget {
   std::set<std::string> asked_;
   int reading_ = 0;
   bool searching_ = false;
-  std::function<std::optional<std::int64_t>(const std::string&)> heard_;
+  PlayerHooks player_;
   QTimer* playing_ = nullptr;  // shows the position heard while the panel is visible
   // Last member: destroyed first, so its wait ends the work before anything
   // the work touches goes.

@@ -114,6 +114,9 @@ class Player : public QObject {
   // of row's title; a request while one plays ends it instead. Neither
   // CurrentIndex nor the playlist change.
   void PreviewTransition(int row, int pauseSeconds);
+  // The same for a clip write() makes at the path it is given (an empty
+  // answer, or what went wrong): the disc window's transition at a mark.
+  void PreviewClip(const std::function<std::string(const std::string& clip)>& write);
   // Ends a preview under way and leaves the player as after Stop; false
   // when none was under way.
   bool EndPreview();

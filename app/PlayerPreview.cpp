@@ -20,6 +20,13 @@ namespace sonelka {
 void Player::PreviewTransition(int row, int pauseSeconds) {
   if (EndPreview()) return;  // a second request ends the first
   if (row < 1 || row >= titles_.Count()) return;
+  const std::string from = titles_.PathAt(row - 1), to = titles_.PathAt(row);
+  PreviewClip(
+      [&](const std::string& clip) { return WriteTransition(from, to, pauseSeconds, clip); });
+}
+
+void Player::PreviewClip(const std::function<std::string(const std::string& clip)>& write) {
+  if (EndPreview()) return;
   const bool wasOpen = IsTrue(SoundOpen);
   Stop();
   emit stopped();
@@ -29,8 +36,7 @@ void Player::PreviewTransition(int row, int pauseSeconds) {
     return;
   }
   const std::string clip = PathBytes(folder->filePath("Übergang.wav"));
-  const std::string failure =
-      WriteTransition(titles_.PathAt(row - 1), titles_.PathAt(row), pauseSeconds, clip);
+  const std::string failure = write(clip);
   if (!failure.empty()) {
     platform::ShowMessage(failure);
     return;

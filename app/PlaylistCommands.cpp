@@ -111,7 +111,7 @@ void PlaylistCommands::MakeMenu() {
   }
   menu_->addSeparator();
   disc_ = new DiscCommands(window_.Window, *window_.Info, menu_, this);
-  disc_->SetHeard(window_.HeardIn);
+  disc_->SetPlayer({window_.HeardIn, window_.PreviewClip});
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list, &QWidget::customContextMenuRequested, this,
           [this, list](const QPoint& at) { menu_->popup(list->viewport()->mapToGlobal(at)); });

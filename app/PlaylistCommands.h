@@ -40,6 +40,8 @@ struct PlaylistWindow {
   std::function<void()> StopAndClear;
   // The frame heard now of the file at path, while it plays or is paused.
   std::function<std::optional<std::int64_t>(const std::string& path)> HeardIn;
+  // Plays a clip as "Übergang anhören" does; write makes it at the path given.
+  std::function<void(const std::function<std::string(const std::string&)>& write)> PreviewClip;
 };
 
 class PlaylistCommands : public QObject {

@@ -69,6 +69,9 @@ sonelka::PlaylistWindow TForm1::PlaylistWindow() {
     if (path != CurrentFile) return std::nullopt;
     return player_.HeardFrame();
   };
+  window.PreviewClip = [this](const std::function<std::string(const std::string&)>& write) {
+    player_.PreviewClip(write);
+  };
   window.StopAndClear = [this] {
     if (StopButton->isEnabled()) StopButton->click();
     if (DelAllButton->isEnabled()) DelAllButton->click();

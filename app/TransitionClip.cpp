@@ -51,7 +51,66 @@ void Silence(std::int64_t frames, std::ofstream& out) {
     out.write(chunk.data(), std::min(frames, kChunkFrames) * 4);
 }
 
+// One run of the disc's samples: a title's frames from `from` on (CD-ready
+// frames of its file), at disc frames [first, first + frames).
+struct Run {
+  std::int64_t First;
+  std::int64_t Frames;
+  std::size_t Title;
+  std::int64_t From;
+};
+
+std::vector<Run> RunsOf(const disc::DiscLayout& layout, const std::vector<DiscSource>& titles) {
+  std::vector<Run> runs;
+  for (const disc::Track& track : layout.Tracks) {
+    std::int64_t at = (track.Start - track.Pregap + track.Silence) * disc::kFramesPerSector;
+    for (const disc::Piece& piece : track.Pieces) {
+      if (piece.Title >= titles.size()) throw Failure{"Übergang anhören: Die CD ist nicht gelesen"};
+      runs.push_back({at, piece.Frames, piece.Title, titles[piece.Title].CdFirst + piece.First});
+      at += piece.Frames;
+    }
+  }
+  return runs;
+}
+
 }  // namespace
+
+std::string WriteDiscTransition(const disc::DiscLayout& layout,
+                                const std::vector<DiscSource>& titles, std::size_t track,
+                                const std::string& target) noexcept {
+  try {
+    if (track >= layout.Tracks.size()) return "Übergang anhören: Diesen Track gibt es nicht";
+    const disc::Track& into = layout.Tracks[track];
+    const std::int64_t span = std::int64_t{kTransitionSeconds} * disc::kCdRate;
+    const std::int64_t pregap = (into.Start - into.Pregap) * disc::kFramesPerSector;
+    const std::int64_t first = std::max<std::int64_t>(pregap - span, 0);
+    const std::int64_t end = into.Start * disc::kFramesPerSector + span;
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    const std::string header = wave::PcmWavHeader(2, static_cast<std::uint32_t>(disc::kCdRate), 16,
+                                                  static_cast<std::uint32_t>((end - first) * 4));
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    std::int64_t at = first;
+    std::vector<std::optional<disc::SourceFormat>> formats(titles.size());
+    for (const Run& run : RunsOf(layout, titles)) {
+      const std::int64_t from = std::max(run.First, at);
+      const std::int64_t to = std::min(run.First + run.Frames, end);
+      if (to <= from) continue;
+      Silence(from - at, out);
+      std::optional<disc::SourceFormat>& format = formats[run.Title];
+      if (!format) format = Probe(titles[run.Title].Path);
+      Copy(titles[run.Title].Path, *format, run.From + (from - run.First), to - from, out);
+      at = to;
+    }
+    Silence(end - at, out);
+    out.close();
+    if (!out) return "Übergang anhören: " + target + " kann nicht geschrieben werden";
+    return {};
+  } catch (const Failure& failure) {
+    return failure.Text;
+  } catch (...) {
+    return "Übergang anhören: Der Übergang kann nicht zusammengestellt werden";
+  }
+}
 
 std::string WriteTransition(const std::string& from, const std::string& to, int pauseSeconds,
                             const std::string& target) noexcept {

@@ -5,6 +5,9 @@
 // audio. Free of Qt; any thread.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "disc/Layout.h"
 
 namespace sonelka {
 
@@ -20,5 +23,24 @@ constexpr std::int32_t kTransitionSeconds = 8;
 // Never raises.
 std::string WriteTransition(const std::string& from, const std::string& to, int pauseSeconds,
                             const std::string& target) noexcept;
+
+// A title of a laid-out disc as its samples are read: its file, and where
+// its range begins in the file's CD-ready frames (disc::CdRangeOf).
+struct DiscSource {
+  std::string Path;
+  std::int64_t CdFirst = 0;
+};
+
+// Writes to target, as 44,100 Hz 16-bit stereo, where track `track` of the
+// layout begins: the kTransitionSeconds of the disc before its pregap, the
+// pregap (a pause, or audio) and its first kTransitionSeconds, exactly as
+// the disc holds them, the titles' samples read from `titles` (one per
+// title of the layout, CD-ready as the export's copy). For a recording
+// split into tracks this is the recording itself across the mark. Returns
+// what went wrong in the window's language, or an empty string. Never
+// raises.
+std::string WriteDiscTransition(const disc::DiscLayout& layout,
+                                const std::vector<DiscSource>& titles, std::size_t track,
+                                const std::string& target) noexcept;
 
 }  // namespace sonelka

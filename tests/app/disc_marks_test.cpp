@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QUndoStack>
 #include <cmath>
+#include <functional>
 
 #include "app/DiscTable.h"
 #include "app/DiscWindow.h"
@@ -191,6 +192,29 @@ TEST_F(DiscMarksTest, AudacityLabelsSplitAtTheirSamplesExactly) {
             "Markendatei " + Path("kaputt.txt") +
                 ", Zeile 2: keine Marke (Anfang, Tabulator, Ende, Tabulator, Text)");
   EXPECT_EQ(Starts().size(), 3u);
+}
+
+// "Übergang anhören" at a mark plays the recording itself across it: the
+// clip the player is handed is the file's samples, 8 s either side.
+TEST_F(DiscMarksTest, TheTransitionAtAMarkIsTheRecordingAcrossIt) {
+  Open();
+  DiscWindow* window = OpenRecording();
+  ASSERT_NE(window, nullptr);
+  std::function<std::string(const std::string&)> played;
+  window->Marks->SetPlayer({{}, [&](const auto& write) { played = write; }});
+  TypePosition(*window, "0:15");
+  window->Marks->SplitButton->click();
+  ASSERT_EQ(Starts().size(), 2u);
+  window->Tracks->setCurrentIndex(window->Table().index(1, sonelka::DiscTable::kTitle));
+  window->Marks->PreviewButton->click();
+  ASSERT_TRUE(played);
+  ASSERT_EQ(played(StdPath("clip.wav")), "");
+  QFile clip(Path("clip.wav")), recording(Music("live.wav"));
+  ASSERT_TRUE(clip.open(QIODevice::ReadOnly) && recording.open(QIODevice::ReadOnly));
+  const QByteArray expected = recording.readAll().mid(44 + 7 * kSecond * 4, 16 * kSecond * 4);
+  const QByteArray got = clip.readAll();
+  ASSERT_EQ(got.size(), 44 + expected.size());
+  EXPECT_TRUE(got.mid(44) == expected);
 }
 
 }  // namespace
