@@ -148,7 +148,10 @@ int RunExportCommand(const ExportCommand& command, std::FILE* out, std::FILE* er
 
 std::string ExportReportText(const disc::ExportReport& report, const std::string& folder) {
   if (!report.Ok) return report.Error;
-  std::string text = "Die CD ist exportiert nach " + folder + ":\ndisc.toc, disc.cue und disc.m3u8";
+  // Without disc.cue where no CUE sheet can hold the disc; a note says why.
+  std::string text = "Die CD ist exportiert nach " + folder +
+                     (report.CuePath.empty() ? ":\ndisc.toc und disc.m3u8"
+                                             : ":\ndisc.toc, disc.cue und disc.m3u8");
   if (!report.Copies.empty()) {
     text += ", " + std::to_string(report.Copies.size()) +
             (report.Copies.size() == 1 ? " CD-fertige Kopie" : " CD-fertige Kopien") +

@@ -130,6 +130,24 @@ TEST_F(ExportCommandTest, TheProjectsCdTextIsWhatIsExported) {
   EXPECT_THAT(toc, HasSubstr("PERFORMER \"Kapelle\""));
 }
 
+// A piece out of the middle of a file, with a code: exported, and what was
+// written says that no CUE sheet could hold it and why.
+TEST_F(ExportCommandTest, APieceOfAFileIsExportedWithoutACueSheetAndSaysSo) {
+  disc::DiscChoices piece = TwoTitles();
+  piece.Titles[1].Source = {Path("music/b.wav"), 7, 5 * 44100};
+  piece.Titles[1].Isrc = "DEA122400001";
+  disc::WriteProject(Path("music/piece.sonelka"), piece);
+  std::filesystem::create_directories(Path("out"));
+  const Outcome outcome = Run({"--export", Path("out"), Path("music/piece.sonelka")});
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr(":\ndisc.toc und disc.m3u8.\n"));
+  EXPECT_THAT(outcome.out, HasSubstr("disc.cue nicht geschrieben: Titel 2 ist nur ein Ausschnitt"));
+  EXPECT_FALSE(std::filesystem::exists(Path("out/disc.cue")));
+  const std::string toc = Load("out/disc.toc");
+  EXPECT_THAT(toc, HasSubstr("b.wav\" 7 220500\n"));
+  EXPECT_THAT(toc, HasSubstr("ISRC \"DEA122400001\""));
+}
+
 TEST_F(ExportCommandTest, RefusedWithTheReasonAndAnExitCodeAScriptCanRead) {
   std::filesystem::create_directories(Path("out"));
   disctest::WriteCdWav(Path("music/short.wav"), disctest::Pattern(44100, 3));
