@@ -334,14 +334,19 @@ void CheckAgreement(const CueScan& scan, const std::vector<CueValues>& values) {
   if (values.size() != tracks.size() + 1) {
     throw SheetLineError{tracks.back().Line, "libcue liest eine andere Zahl von Tracks"};
   }
+  // libcue does not carry a FILE given inside a track's gap on to the
+  // tracks after it, so which file a track lies in is our scan's; the names
+  // it read must be those we read.
+  const auto named = [&](const std::string& name) {
+    return std::any_of(scan.Files().begin(), scan.Files().end(),
+                       [&](const CueFile& file) { return file.Name == name; });
+  };
   for (std::size_t t = 0; t < tracks.size(); ++t) {
     std::map<int, long> indexes;
-    std::size_t file = 0;
     for (const CueIndex& index : tracks[t].Indexes) {
       indexes[index.Number] = static_cast<long>(index.Sector);
-      if (index.Number == 1) file = index.File;
     }
-    if (indexes != values[t + 1].Indexes || scan.Files()[file].Name != values[t + 1].File) {
+    if (indexes != values[t + 1].Indexes || !named(values[t + 1].File)) {
       throw SheetLineError{tracks[t].Line, "libcue liest Track " + std::to_string(t + 1) +
                                                " anders: die Zeilen sind nicht eindeutig"};
     }

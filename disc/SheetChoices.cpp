@@ -62,6 +62,18 @@ struct ChoiceMaker {
         pieces.erase(pieces.begin());
       }
     }
+    // whipper's hidden first track, a file of its own before track 1's
+    // INDEX 01: a title holds one file, so the hidden track is left out.
+    std::int64_t hidden = 0;
+    if (t == 0 && pieces.size() == 2 && pieces[0].Frames <= track.Pregap - silence) {
+      hidden = pieces[0].Frames;
+      const std::string& path = pieces[0].Path;
+      left.push_back({track.Line, "die versteckte Audio vor Track 1 in einer eigenen Datei („" +
+                                      ShownText(path.substr(path.rfind('/') + 1), 80) + "“, " +
+                                      MsfText(hidden / kFramesPerSector) +
+                                      "): sie kann nur in der Datei von Track 1 liegen"});
+      pieces.erase(pieces.begin());
+    }
     if (pieces.size() != 1) {
       throw SheetLineError{track.Line, "Track " + std::to_string(t + 1) +
                                            " setzt sich aus Stücken zusammen, die ein Titel "
@@ -71,8 +83,8 @@ struct ChoiceMaker {
     title.Source = {pieces[0].Path, pieces[0].First, pieces[0].Frames};
     title.Text = track.Text;
     title.PauseSectors = t == 0 ? std::nullopt : std::optional(silence / kFramesPerSector);
-    title.PregapFrames = std::max<std::int64_t>(0, track.Pregap - silence - tail);
-    if (track.Pregap < silence + tail) {
+    title.PregapFrames = std::max<std::int64_t>(0, track.Pregap - silence - tail - hidden);
+    if (track.Pregap < silence + tail + hidden) {
       throw SheetLineError{track.Line, "INDEX 01 liegt vor dem Ende der Lücke"};
     }
     for (const std::int64_t index : track.Indexes)

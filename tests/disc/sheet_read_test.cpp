@@ -492,6 +492,22 @@ TEST_F(SheetReadTest, TracksBecomeTitlesAsRangesOfTheirFiles) {
   EXPECT_EQ(rip.Titles[2].PauseSectors, 3 * 75);
   EXPECT_EQ(rip.Titles[2].Source, (TitleSource{a, 0, 10 * kSec}));
 
+  // whipper's hidden first track in a file of its own: named, left out.
+  Wav("00 versteckt.wav", 20 * kSec);
+  Store("hidden.cue",
+        "FILE \"00 versteckt.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 00 00:00:00\n"
+        "FILE a.wav WAVE\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:05:00\n");
+  const DiscChoices hidden = ReadSheetChoices(Path("hidden.cue"), left);
+  ASSERT_EQ(hidden.Titles.size(), 2u);
+  EXPECT_EQ(hidden.Titles[0].Source, (TitleSource{a, 0, 5 * kSec}));
+  EXPECT_EQ(hidden.Titles[0].PregapFrames, 0);
+  EXPECT_EQ(
+      left,
+      (std::vector<SheetLeft>{{2,
+                               "die versteckte Audio vor Track 1 in einer eigenen Datei („00 "
+                               "versteckt.wav“, 00:20:00): sie kann nur in der Datei von Track 1 "
+                               "liegen"}}));
+
   // A TOC track of two files is no title.
   Store("two.toc", "TRACK AUDIO\nFILE \"a.wav\" 0\nFILE \"b.wav\" 0\n");
   try {
