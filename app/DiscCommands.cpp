@@ -66,6 +66,8 @@ void DiscCommands::EditDisc() {
   editor_->activateWindow();
 }
 
+DiscCommands::~DiscCommands() { delete editor_.data(); }
+
 DiscWindow* DiscCommands::Editor() const { return editor_; }
 
 void DiscCommands::ExportDialog() {

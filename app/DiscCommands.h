@@ -35,6 +35,9 @@ class DiscCommands : public QObject {
   // Adds its actions to window (its keys wherever the focus is in it) and
   // to menu (the playlist's context menu); the dialogs open over window.
   DiscCommands(QWidget* window, PlaylistInfo& playlist, QMenu* menu, QObject* parent);
+  // Closes the disc window: it works on the playlist's disc, which the
+  // window's form destroys before its children.
+  ~DiscCommands() override;
 
   // What the disc window's "M" marks: the frame heard now of a file.
   void SetPlayer(PlayerHooks player) { player_ = std::move(player); }

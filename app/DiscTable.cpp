@@ -18,10 +18,10 @@ namespace sonelka {
 
 namespace {
 
-QString FromUtf8(const std::string& text) {
+QString TableText(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-QString Msf(std::int64_t sectors) { return FromUtf8(disc::MsfText(sectors)); }
+QString Msf(std::int64_t sectors) { return TableText(disc::MsfText(sectors)); }
 
 const char* const kHeaders[] = {"Nr",          "Titel",    "Interpret", "Länge",       "Beginn",
                                 "Pause davor", "Lautheit", "ISRC",      "Pre-Emphasis"};
@@ -79,8 +79,8 @@ QString DiscTable::Shown(const disc::ModelTitle& title, int column) const {
   const auto proposed = proposal_.find(title.Id);
   const bool known = proposed != proposal_.end();
   if (column == kTitle)
-    return FromUtf8(!text.Title.empty() || !known ? text.Title : proposed->second.Title);
-  return FromUtf8(!text.Performer.empty() || !known ? text.Performer : proposed->second.Performer);
+    return TableText(!text.Title.empty() || !known ? text.Title : proposed->second.Title);
+  return TableText(!text.Performer.empty() || !known ? text.Performer : proposed->second.Performer);
 }
 
 QVariant DiscTable::data(const QModelIndex& index, int role) const {
@@ -95,7 +95,7 @@ QVariant DiscTable::data(const QModelIndex& index, int role) const {
   if (role == Qt::ToolTipRole) {
     if (!track || track->Problems.empty()) return {};
     QStringList reasons;
-    for (const std::string& reason : disc::TrackReasons(*track)) reasons << FromUtf8(reason);
+    for (const std::string& reason : disc::TrackReasons(*track)) reasons << TableText(reason);
     return reasons.join('\n');
   }
   if (index.column() == kPreEmphasis) {
@@ -119,9 +119,9 @@ QVariant DiscTable::data(const QModelIndex& index, int role) const {
     case kLoudness:
       if (!title.Levels) return QString("…");
       if (title.Levels->State != levels::TLevelsState::Measured) return QString("–");
-      return FromUtf8(levels::DecimalText(title.Levels->IntegratedLufs)) + " LUFS";
+      return TableText(levels::DecimalText(title.Levels->IntegratedLufs)) + " LUFS";
     case kIsrc:
-      return FromUtf8(disc::IsrcText(title.Choice.Isrc));
+      return TableText(disc::IsrcText(title.Choice.Isrc));
     default:
       return QString();
   }
@@ -198,7 +198,7 @@ bool DiscTable::SetIsrc(const disc::ModelTitle& title, const QString& text) {
   try {
     after.Isrc = disc::IsrcOf(text.toStdString());
   } catch (const disc::Refused& refusal) {
-    emit refused(FromUtf8(refusal.what()));
+    emit refused(TableText(refusal.what()));
     return false;
   }
   if (after != title.Choice) PushChoice("ISRC ändern", title.Id, title.Choice, after);
@@ -224,8 +224,8 @@ void DiscTable::SetProposal(const std::unordered_map<disc::TitleId, disc::CdText
 QString DiscTable::DiscField(bool performer) const {
   const disc::CdTextFields& text = playlist_.Disc().DiscText();
   const std::string& chosen = performer ? text.Performer : text.Title;
-  if (!chosen.empty()) return FromUtf8(chosen);
-  return FromUtf8(performer ? discProposal_.Performer : discProposal_.Title);
+  if (!chosen.empty()) return TableText(chosen);
+  return TableText(performer ? discProposal_.Performer : discProposal_.Title);
 }
 
 void DiscTable::SetDiscField(bool performer, const QString& text) {
@@ -248,7 +248,7 @@ bool DiscTable::SetCatalogue(const QString& text) {
   try {
     after = disc::CatalogueOf(text.toStdString());
   } catch (const disc::Refused& refusal) {
-    emit refused(FromUtf8(refusal.what()));
+    emit refused(TableText(refusal.what()));
     return false;
   }
   const std::string before = model.Catalogue();

@@ -135,6 +135,12 @@ bool DiscWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 DiscWindow::~DiscWindow() {
+  // A field losing its focus as the children go would still hand in its
+  // text, to a window no longer there.
+  for (QLineEdit* field : findChildren<QLineEdit*>()) {
+    field->removeEventFilter(this);
+    field->disconnect();
+  }
   pool_.clear();
   pool_.waitForDone();
 }

@@ -30,17 +30,17 @@ namespace sonelka {
 
 namespace {
 
-QString FromUtf8(const std::string& text) {
+QString PanelText(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A position at 44,100 Hz in frames of a file at rate.
-std::int64_t AtRate(std::int64_t cdFrames, std::uint32_t rate) {
+std::int64_t FileFramesAt(std::int64_t cdFrames, std::uint32_t rate) {
   if (rate == 0 || rate == 44100) return cdFrames;
   return static_cast<std::int64_t>(std::llround(static_cast<double>(cdFrames) * rate / 44100.0));
 }
 
-std::int64_t ToCd(std::int64_t frames, std::uint32_t rate) {
+std::int64_t CdFramesAt(std::int64_t frames, std::uint32_t rate) {
   if (rate == 0 || rate == 44100) return frames;
   return static_cast<std::int64_t>(std::llround(static_cast<double>(frames) * 44100.0 / rate));
 }
@@ -92,7 +92,7 @@ MarksPanel::MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, QWidget* parent
     if (Position->isModified()) PositionTyped();
   });
   connect(Wave, &Waveform::cursorSet, this, [this](std::int64_t frame) {
-    Position->setText(FromUtf8(PositionText(ToCd(frame, Rate()))));
+    Position->setText(PanelText(PositionText(CdFramesAt(frame, Rate()))));
   });
   connect(Wave, &Waveform::markMoved, this,
           [this](int mark, std::int64_t frame) { MarkMoved(mark, frame); });
@@ -130,7 +130,7 @@ void MarksPanel::MarkHeard() {
   try {
     marks_.Split(shown_, {*heard}, "Marke beim Gehörten");
   } catch (const disc::Refused& refusal) {
-    emit refused(FromUtf8(refusal.what()));
+    emit refused(PanelText(refusal.what()));
   }
   Refresh();
 }
@@ -197,7 +197,7 @@ void MarksPanel::Read(const std::string& path) {
         if (result.State == levels::TLevelsState::Measured) {
           peaks_[path] = std::make_shared<const levels::TPeaks>(std::move(result.Peaks));
         } else {
-          unreadable_[path] = FromUtf8(result.Reason);
+          unreadable_[path] = PanelText(result.Reason);
         }
         if (path == path_) Refresh();
       });
@@ -212,7 +212,7 @@ bool MarksPanel::PositionTyped() {
     return false;
   }
   Position->setModified(false);
-  Wave->SetCursor(AtRate(*frames, Rate()));
+  Wave->SetCursor(FileFramesAt(*frames, Rate()));
   return true;
 }
 
@@ -223,7 +223,7 @@ void MarksPanel::SplitAtCursor() {
   try {
     marks_.Split(shown_, {Wave->Cursor()}, "Teilen");
   } catch (const disc::Refused& refusal) {
-    emit refused(FromUtf8(refusal.what()));
+    emit refused(PanelText(refusal.what()));
   }
   Refresh();
 }
@@ -233,7 +233,7 @@ void MarksPanel::RemoveMark() {
   try {
     marks_.Remove(shown_);
   } catch (const disc::Refused& refusal) {
-    emit refused(FromUtf8(refusal.what()));
+    emit refused(PanelText(refusal.what()));
   }
   Refresh();
 }
@@ -245,7 +245,7 @@ void MarksPanel::MarkMoved(int mark, std::int64_t frame) {
   try {
     marks_.Move(pieces[piece].Id, frame);
   } catch (const disc::Refused& refusal) {
-    emit refused(FromUtf8(refusal.what()));
+    emit refused(PanelText(refusal.what()));
   }
   Refresh();
 }
@@ -276,14 +276,14 @@ void MarksPanel::SearchSilence(const levels::TSilenceOptions& options) {
         searching_ = false;
         SilenceButton->setEnabled(true);
         if (!found.second.empty()) {
-          emit refused(FromUtf8(found.second));
+          emit refused(PanelText(found.second));
         } else if (found.first.empty()) {
           emit refused("Keine Stille gefunden, die lang und leise genug ist, um dort zu teilen.");
         } else {
           try {
             marks_.Split(id, found.first, "Stille suchen");
           } catch (const disc::Refused& refusal) {
-            emit refused(FromUtf8(refusal.what()));
+            emit refused(PanelText(refusal.what()));
           }
         }
         Refresh();
@@ -297,7 +297,7 @@ void MarksPanel::ImportLabels(const std::string& path) {
   try {
     labels = disc::ReadLabels(path);
   } catch (const Exception& e) {
-    emit refused(FromUtf8(e.Message()));
+    emit refused(PanelText(e.Message()));
     return;
   }
   // Audacity's times count from the recording's start: the file's.
@@ -307,18 +307,18 @@ void MarksPanel::ImportLabels(const std::string& path) {
   const std::int64_t end = first + disc::TitleLengthOf(title->Facts, source).value_or(0);
   std::vector<std::int64_t> marks;
   for (const disc::Label& label : labels) {
-    const std::int64_t at = AtRate(label.Start, rate);
+    const std::int64_t at = FileFramesAt(label.Start, rate);
     if (at > first && at < end) marks.push_back(at);
   }
   if (marks.empty()) {
-    emit refused("Die Markendatei " + FromUtf8(path) +
+    emit refused("Die Markendatei " + PanelText(path) +
                  " hat keine Marke innerhalb des gewählten Titels.");
     return;
   }
   try {
     marks_.Split(shown_, marks, "Audacity-Marken");
   } catch (const disc::Refused& refusal) {
-    emit refused(FromUtf8(refusal.what()));
+    emit refused(PanelText(refusal.what()));
   }
   Refresh();
 }

@@ -22,7 +22,7 @@ constexpr std::size_t kMaxWholeDigits = 10;
 // round(seconds * 44100) of a decimal "123.456", exactly: the digits are
 // multiplied by 44,100 as a decimal number, so that the first digit after
 // the point says whether to round up.
-std::int64_t FramesOf(std::string_view text, const char* what) {
+std::int64_t LabelFramesOf(std::string_view text, const char* what) {
   auto refuse = [&] {
     return LabelLineError{std::string(what) + " „" + ShownText(text, 40) +
                           "“ ist keine Zeit in Sekunden (wie 12.345678)"};
@@ -64,9 +64,9 @@ Label LabelOf(std::string_view line) {
     throw LabelLineError{"keine Marke (Anfang, Tabulator, Ende, Tabulator, Text)"};
   const std::size_t tab2 = line.find('\t', tab + 1);
   Label label;
-  label.Start = FramesOf(line.substr(0, tab), "der Anfang");
-  label.End = FramesOf(line.substr(tab + 1, tab2 == std::string_view::npos ? tab2 : tab2 - tab - 1),
-                       "das Ende");
+  label.Start = LabelFramesOf(line.substr(0, tab), "der Anfang");
+  label.End = LabelFramesOf(
+      line.substr(tab + 1, tab2 == std::string_view::npos ? tab2 : tab2 - tab - 1), "das Ende");
   if (label.End < label.Start) throw LabelLineError{"das Ende liegt vor dem Anfang"};
   if (tab2 != std::string_view::npos) label.Text = std::string(line.substr(tab2 + 1));
   return label;

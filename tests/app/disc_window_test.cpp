@@ -57,8 +57,10 @@ class DiscWindowTest : public DiscExportTest {
     QTest::keyClick(editor, Qt::Key_Backspace);
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
-    // The view commits what was typed from the event loop.
-    return QTest::qWaitFor([&] { return !editor->isVisible(); }, 30000);
+    // The view commits what was typed from the event loop, and then lets
+    // the editor go.
+    const QPointer<QLineEdit> open(editor);
+    return QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 30000);
   }
   const disc::ModelTitle& Title(std::size_t i) const { return form_->Playlist().Disc().At(i); }
   // Where the focus is, as a user's key goes.
