@@ -134,6 +134,11 @@ TEST_F(DiscWindowTest, EditsGoIntoTheDiscAndAreUndoneAndRedoneByKey) {
   EXPECT_EQ(Title(0).Choice.Text.Title, "Walzer Nr. 1");
   EXPECT_EQ(Title(2).Choice.Text.Performer, "Kapelle Ö");
   EXPECT_EQ(Title(1).Choice.PauseSectors, 30);
+  // The layout follows: track 2 begins 30 sectors after track 1 ends.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Cell(*window, 1, DiscTable::kStart) == "00:12:30"; }, 30000))
+      << Cell(*window, 1, DiscTable::kStart).toStdString();
+  EXPECT_EQ(Cell(*window, 1, DiscTable::kPause), "00:00:30");
   EXPECT_EQ(form_->Playlist().Disc().DiscText().Title, "Ballabend");
   EXPECT_EQ(window->Undo().count(), 4);
 
