@@ -81,6 +81,22 @@ void DiscMarks::Move(disc::TitleId id, std::int64_t at) {
       [&model, id, before] { model.MoveMark(id, before); }, true));
 }
 
+void DiscMarks::SetIndexes(disc::TitleId id, std::vector<std::int64_t> at, const QString& what) {
+  disc::DiscModel& model = playlist_.Disc();
+  const disc::ModelTitle* title = model.Find(id);
+  if (!title) return;
+  const disc::DiscTitleChoice before = title->Choice;
+  disc::DiscTitleChoice after = before;
+  after.Indexes.clear();
+  for (const std::int64_t frame : at) after.Indexes.push_back(frame - before.Source.First);
+  std::sort(after.Indexes.begin(), after.Indexes.end());
+  if (after == before) return;
+  model.SetChoice(id, after);
+  undo_.push(new DiscEdit(
+      what, [&model, id, after] { model.SetChoice(id, after); },
+      [&model, id, before] { model.SetChoice(id, before); }, true));
+}
+
 void DiscMarks::Remove(disc::TitleId id) {
   disc::DiscModel& model = playlist_.Disc();
   const std::optional<std::size_t> index = model.IndexOf(id);

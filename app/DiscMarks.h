@@ -38,6 +38,8 @@ class DiscMarks {
   void Move(disc::TitleId id, std::int64_t at);
   // The mark that begins title id goes: it is joined to the piece before.
   void Remove(disc::TitleId id);
+  // Title id's index points (INDEX 02 on) become these, frames of the file.
+  void SetIndexes(disc::TitleId id, std::vector<std::int64_t> at, const QString& what);
 
  private:
   PlaylistInfo& playlist_;

@@ -90,6 +90,11 @@ DiscWindow::DiscWindow(PlaylistInfo& playlist, QWidget* parent)
   connect(mark, &QAction::triggered, this,
           [this] { platform::qt::RunHandler([this] { Marks->MarkHeard(); }); });
   addAction(mark);
+  QAction* index = new QAction("Indexpunkt beim Gehörten", this);
+  index->setShortcut(QKeySequence(Qt::Key_I));
+  connect(index, &QAction::triggered, this,
+          [this] { platform::qt::RunHandler([this] { Marks->IndexHeard(); }); });
+  addAction(index);
 
   connect(table_, &DiscTable::refused, this, &DiscWindow::Say);
   connect(Marks, &MarksPanel::refused, this, &DiscWindow::Say);

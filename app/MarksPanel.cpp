@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/PathText.h"
@@ -66,10 +67,14 @@ MarksPanel::MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, QWidget* parent
   RemoveButton->setToolTip("Fügt den gewählten Track an den davor an");
   SilenceButton = new QPushButton("Stille suchen…", this);
   LabelsButton = new QPushButton("Audacity-Marken…", this);
+  IndexButton = new QPushButton("Indexpunkt", this);
+  IndexButton->setToolTip("Setzt einen Indexpunkt (INDEX 02 und folgende) an der Position");
+  RemoveIndexButton = new QPushButton("Indexpunkt entfernen", this);
+  RemoveIndexButton->setToolTip("Entfernt den Indexpunkt, der der Position am nächsten ist");
   PreviewButton = new QPushButton("Übergang anhören", this);
   PreviewButton->setToolTip("Spielt die CD dort, wo der gewählte Track beginnt");
-  for (QPushButton* button :
-       {SplitButton, RemoveButton, SilenceButton, LabelsButton, PreviewButton}) {
+  for (QPushButton* button : {SplitButton, RemoveButton, IndexButton, RemoveIndexButton,
+                              SilenceButton, LabelsButton, PreviewButton}) {
     button->setAutoDefault(false);
     row->addWidget(button);
   }
@@ -82,6 +87,10 @@ MarksPanel::MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, QWidget* parent
   connect(SilenceButton, &QPushButton::clicked, this, guarded([this] { SilenceDialog(); }));
   connect(LabelsButton, &QPushButton::clicked, this, guarded([this] { LabelsDialog(); }));
   connect(PreviewButton, &QPushButton::clicked, this, guarded([this] { PreviewMark(); }));
+  connect(IndexButton, &QPushButton::clicked, this, guarded([this] { AddIndex(); }));
+  connect(RemoveIndexButton, &QPushButton::clicked, this, guarded([this] { RemoveIndex(); }));
+  connect(Wave, &Waveform::indexMoved, this,
+          [this](int index, std::int64_t frame) { IndexMoved(index, frame); });
   playing_ = new QTimer(this);
   playing_->setInterval(100);
   connect(playing_, &QTimer::timeout, this, [this] {
@@ -236,6 +245,73 @@ void MarksPanel::RemoveMark() {
     emit refused(PanelText(refusal.what()));
   }
   Refresh();
+}
+
+std::vector<std::int64_t> MarksPanel::Indexes(disc::TitleId id) const {
+  std::vector<std::int64_t> at;
+  if (const disc::ModelTitle* title = playlist_.Disc().Find(id)) {
+    for (const std::int64_t index : title->Choice.Indexes)
+      at.push_back(title->Choice.Source.First + index);
+  }
+  return at;
+}
+
+void MarksPanel::PutIndexes(disc::TitleId id, std::vector<std::int64_t> at, const QString& what) {
+  try {
+    marks_.SetIndexes(id, std::move(at), what);
+  } catch (const disc::Refused& refusal) {
+    emit refused(PanelText(refusal.what()));
+  }
+  Refresh();
+}
+
+void MarksPanel::AddIndex() {
+  if (!shown_) return;
+  if (Position->isModified() && !PositionTyped()) return;
+  IndexAt(Wave->Cursor(), "Indexpunkt setzen");
+}
+
+void MarksPanel::IndexAt(std::int64_t frame, const QString& what) {
+  disc::TitleId id = shown_;
+  for (const DiscMarks::Piece& piece : marks_.Recording(shown_)) {
+    if (frame >= piece.First && (piece.Frames == 0 || frame < piece.First + piece.Frames))
+      id = piece.Id;
+  }
+  std::vector<std::int64_t> at = Indexes(id);
+  at.push_back(frame);
+  PutIndexes(id, std::move(at), what);
+}
+
+void MarksPanel::IndexHeard() {
+  if (!shown_) return;
+  const std::optional<std::int64_t> heard = player_.HeardIn ? player_.HeardIn(path_) : std::nullopt;
+  if (!heard) {
+    emit refused(
+        "„I“ setzt einen Indexpunkt bei dem, was gerade zu hören ist: diese Aufnahme spielt "
+        "nicht.");
+    return;
+  }
+  IndexAt(*heard, "Indexpunkt beim Gehörten");
+}
+
+void MarksPanel::RemoveIndex() {
+  std::vector<std::int64_t> at = Indexes(shown_);
+  if (at.empty()) {
+    emit refused("Der gewählte Track hat keinen Indexpunkt.");
+    return;
+  }
+  const std::int64_t cursor = Wave->Cursor();
+  at.erase(std::min_element(at.begin(), at.end(), [&](std::int64_t a, std::int64_t b) {
+    return std::llabs(a - cursor) < std::llabs(b - cursor);
+  }));
+  PutIndexes(shown_, std::move(at), "Indexpunkt entfernen");
+}
+
+void MarksPanel::IndexMoved(int index, std::int64_t frame) {
+  std::vector<std::int64_t> at = Indexes(shown_);
+  if (index < 0 || static_cast<std::size_t>(index) >= at.size()) return;
+  at[static_cast<std::size_t>(index)] = frame;
+  PutIndexes(shown_, std::move(at), "Indexpunkt verschieben");
 }
 
 void MarksPanel::MarkMoved(int mark, std::int64_t frame) {

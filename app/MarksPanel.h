@@ -47,6 +47,12 @@ class MarksPanel : public QWidget {
   // The commands, as the buttons run them (tests call them directly).
   void SplitAtCursor();
   void RemoveMark();
+  // An index point at the position, in the track of the recording that
+  // holds it; of the selected track's, the one nearest the position goes.
+  void AddIndex();
+  void RemoveIndex();
+  // "I": an index point at what is heard now.
+  void IndexHeard();
   // Searches the selected title for silences; the marks are set when the
   // search comes back (searching() turns false).
   void SearchSilence(const levels::TSilenceOptions& options);
@@ -65,6 +71,8 @@ class MarksPanel : public QWidget {
   QPushButton* SilenceButton = nullptr;
   QPushButton* LabelsButton = nullptr;
   QPushButton* PreviewButton = nullptr;
+  QPushButton* IndexButton = nullptr;
+  QPushButton* RemoveIndexButton = nullptr;
 
   bool Busy() const { return reading_ > 0 || searching_; }
 
@@ -76,6 +84,13 @@ class MarksPanel : public QWidget {
   // Takes the typed position as the cursor; false after saying why not.
   bool PositionTyped();
   void MarkMoved(int mark, std::int64_t frame);
+  void IndexMoved(int index, std::int64_t frame);
+  // A title's index points in frames of the file.
+  std::vector<std::int64_t> Indexes(disc::TitleId id) const;
+  void PutIndexes(disc::TitleId id, std::vector<std::int64_t> at, const QString& what);
+  // An index point at the file's frame, in the piece of the recording
+  // shown that holds it.
+  void IndexAt(std::int64_t frame, const QString& what);
   void SilenceDialog();
   void LabelsDialog();
   std::uint32_t Rate() const;

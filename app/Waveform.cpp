@@ -27,6 +27,7 @@ void Waveform::SetMarks(std::vector<std::int64_t> marks) {
 
 void Waveform::SetIndexes(std::vector<std::int64_t> indexes) {
   indexes_ = std::move(indexes);
+  dragged_ = -1;
   update();
 }
 
@@ -79,8 +80,13 @@ void Waveform::paintEvent(QPaintEvent*) {
     const levels::TPeak& peak = columns[static_cast<std::size_t>(x)];
     painter.drawLine(x, middle - peak.High * middle / 32768, x, middle - peak.Low * middle / 32768);
   }
-  painter.setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
-  for (const std::int64_t index : indexes_) painter.drawLine(XOf(index), 0, XOf(index), h);
+  const int marks = static_cast<int>(marks_.size());
+  for (std::size_t i = 0; i < indexes_.size(); ++i) {
+    const bool dragged = static_cast<int>(i) + marks == dragged_;
+    const int x = XOf(dragged ? dragTo_ : indexes_[i]);
+    painter.setPen(QPen(QColor(90, 90, 90), dragged ? 2 : 1, Qt::DashLine));
+    painter.drawLine(x, 0, x, h);
+  }
   for (std::size_t i = 0; i < marks_.size(); ++i) {
     const bool dragged = static_cast<int>(i) == dragged_;
     const int x = XOf(dragged ? dragTo_ : marks_[i]);
@@ -99,17 +105,10 @@ void Waveform::paintEvent(QPaintEvent*) {
 void Waveform::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || Frames() == 0) return;
   const int x = static_cast<int>(event->position().x());
-  int nearest = -1, distance = kGrip + 1;
-  for (std::size_t i = 0; i < marks_.size(); ++i) {
-    const int d = std::abs(XOf(marks_[i]) - x);
-    if (d < distance) {
-      distance = d;
-      nearest = static_cast<int>(i);
-    }
-  }
+  const int nearest = Nearest(x);
   if (nearest >= 0) {
     dragged_ = nearest;
-    dragTo_ = marks_[static_cast<std::size_t>(nearest)];
+    dragTo_ = Dragged(nearest);
     update();
     return;
   }
@@ -120,10 +119,7 @@ void Waveform::mousePressEvent(QMouseEvent* event) {
 void Waveform::mouseMoveEvent(QMouseEvent* event) {
   const int x = static_cast<int>(event->position().x());
   if (dragged_ < 0) {
-    const bool onMark = std::any_of(marks_.begin(), marks_.end(), [&](std::int64_t mark) {
-      return std::abs(XOf(mark) - x) <= kGrip;
-    });
-    setCursor(onMark ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    setCursor(Nearest(x) >= 0 ? Qt::SizeHorCursor : Qt::ArrowCursor);
     return;
   }
   dragTo_ = FrameAt(x);
@@ -132,10 +128,36 @@ void Waveform::mouseMoveEvent(QMouseEvent* event) {
 
 void Waveform::mouseReleaseEvent(QMouseEvent* event) {
   if (dragged_ < 0 || event->button() != Qt::LeftButton) return;
-  const int mark = std::exchange(dragged_, -1);
+  const int which = std::exchange(dragged_, -1);
   dragTo_ = FrameAt(static_cast<int>(event->position().x()));
   update();
-  if (dragTo_ != marks_[static_cast<std::size_t>(mark)]) emit markMoved(mark, dragTo_);
+  if (dragTo_ == Dragged(which)) return;
+  const int marks = static_cast<int>(marks_.size());
+  if (which < marks) {
+    emit markMoved(which, dragTo_);
+  } else {
+    emit indexMoved(which - marks, dragTo_);
+  }
+}
+
+// Marks first, then index points: the nearest within the grip.
+int Waveform::Nearest(int x) const {
+  int nearest = -1, distance = kGrip + 1;
+  const int marks = static_cast<int>(marks_.size());
+  for (int i = 0; i < marks + static_cast<int>(indexes_.size()); ++i) {
+    const int d = std::abs(XOf(Dragged(i)) - x);
+    if (d < distance) {
+      distance = d;
+      nearest = i;
+    }
+  }
+  return nearest;
+}
+
+std::int64_t Waveform::Dragged(int which) const {
+  const auto marks = static_cast<int>(marks_.size());
+  return which < marks ? marks_[static_cast<std::size_t>(which)]
+                       : indexes_[static_cast<std::size_t>(which - marks)];
 }
 
 }  // namespace sonelka

@@ -2,8 +2,9 @@
 // The waveform of one recording in the disc window: its peaks
 // (levels/Peaks.h) reduced to the widget's columns as it draws, the marks
 // where its tracks begin, the index points of the selected track, the
-// selected track shaded and the position that plays. A mark is dragged to
-// move it (markMoved once the button is released); a click elsewhere sets
+// selected track shaded and the position that plays. A mark or an index
+// point is dragged to move it (markMoved, indexMoved once the button is
+// released); a click elsewhere sets
 // the position the window's commands work at. Positions are frames of the
 // file. Main thread only.
 #include <QWidget>
@@ -42,6 +43,7 @@ class Waveform : public QWidget {
 
  signals:
   void markMoved(int mark, std::int64_t frame);
+  void indexMoved(int index, std::int64_t frame);
   void cursorSet(std::int64_t frame);
 
  protected:
@@ -61,7 +63,9 @@ class Waveform : public QWidget {
   std::int64_t selectedFrames_ = 0;
   std::optional<std::int64_t> playing_;
   std::int64_t cursor_ = 0;
-  int dragged_ = -1;  // the mark being dragged
+  int dragged_ = -1;         // the mark being dragged, or past the marks the index point
+  int Nearest(int x) const;  // what a press at x takes: as dragged_, -1 none
+  std::int64_t Dragged(int which) const;
   std::int64_t dragTo_ = 0;
 };
 

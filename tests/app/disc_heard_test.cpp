@@ -42,6 +42,13 @@ TEST_F(PlayerTest, MInTheDiscWindowMarksWhatIsHeardNow) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->Marks->Wave->Playing().has_value(); }, 30000));
   EXPECT_EQ(window->Marks->Wave->Playing(), mark);
 
+  // "I": an index point at what is heard, in the track that holds it.
+  Play(2.0);
+  ASSERT_TRUE(InFront(window));
+  QTest::keyClick(window->Tracks, Qt::Key_I);
+  ASSERT_EQ(info.Disc().At(1).Choice.Indexes.size(), 1u) << window->Message->text().toStdString();
+  EXPECT_NEAR(static_cast<double>(mark + info.Disc().At(1).Choice.Indexes[0]) / kRate, 9.0, 0.02);
+
   Press(form.StopButton);
   window->Message->clear();
   ASSERT_TRUE(InFront(window));

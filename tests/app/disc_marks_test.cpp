@@ -194,6 +194,37 @@ TEST_F(DiscMarksTest, AudacityLabelsSplitAtTheirSamplesExactly) {
   EXPECT_EQ(Starts().size(), 3u);
 }
 
+TEST_F(DiscMarksTest, IndexPointsAreSetDraggedRemovedAndRefusedLikeMarks) {
+  Open();
+  DiscWindow* window = OpenRecording();
+  ASSERT_NE(window, nullptr);
+  const auto indexes = [&] { return form_->Playlist().Disc().At(0).Choice.Indexes; };
+  TypePosition(*window, "0:05");
+  window->Marks->IndexButton->click();
+  ASSERT_EQ(indexes(), (std::vector<std::int64_t>{5 * kSecond}));
+  // INDEX 02 at its sector on the disc, after the lead-in.
+  const disc::DiscLayout& layout = form_->Playlist().Layout();
+  EXPECT_EQ(layout.Tracks[0].Indexes, (std::vector<std::int64_t>{150 + 5 * 75}));
+  sonelka::Waveform& wave = *window->Marks->Wave;
+  const QPoint from(wave.XOf(5 * kSecond), wave.height() / 2);
+  const QPoint to(wave.XOf(8 * kSecond), wave.height() / 2);
+  QTest::mousePress(&wave, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&wave, to);
+  QTest::mouseRelease(&wave, Qt::LeftButton, {}, to);
+  EXPECT_EQ(indexes(), (std::vector<std::int64_t>{wave.FrameAt(to.x())}));
+  // Within a sector of the track's start: refused, nothing changes.
+  window->Message->clear();
+  TypePosition(*window, "0:00.005");
+  window->Marks->IndexButton->click();
+  EXPECT_NE(window->Message->text(), "");
+  EXPECT_EQ(indexes().size(), 1u);
+  window->Marks->RemoveIndexButton->click();
+  EXPECT_TRUE(indexes().empty());
+  Key(*window);
+  Key(*window);
+  EXPECT_EQ(indexes(), (std::vector<std::int64_t>{5 * kSecond}));
+}
+
 // "Übergang anhören" at a mark plays the recording itself across it: the
 // clip the player is handed is the file's samples, 8 s either side.
 TEST_F(DiscMarksTest, TheTransitionAtAMarkIsTheRecordingAcrossIt) {
