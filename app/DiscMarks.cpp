@@ -39,12 +39,29 @@ std::vector<DiscMarks::Piece> DiscMarks::Recording(disc::TitleId id) const {
 
 // Splits from the last mark back, so that each lies in a piece that is
 // still there; a refusal takes back those made.
-void DiscMarks::Split(disc::TitleId id, std::vector<std::int64_t> at, const QString& what) {
+void DiscMarks::Split(disc::TitleId id, std::vector<std::int64_t> at, const QString& what,
+                      std::map<std::int64_t, std::string> names) {
   std::sort(at.begin(), at.end(), std::greater<>());
   at.erase(std::unique(at.begin(), at.end()), at.end());
+  disc::DiscModel& model = playlist_.Disc();
+  const disc::ModelTitle* title = model.Find(id);
+  if (!title) return;
+  const disc::CdTextFields textBefore = title->Choice.Text;
   auto done = std::make_shared<std::vector<SplitDone>>();
-  const auto takeBack = [this, done] {
+  const auto takeBack = [this, &model, id, done, textBefore] {
     for (auto step = done->rbegin(); step != done->rend(); ++step) playlist_.Join(step->Id);
+    model.SetText(id, textBefore);
+  };
+  // The pieces a redo makes are new titles: they are named anew.
+  const auto name = [this, &model, id, names = std::move(names)] {
+    for (const Piece& piece : Recording(id)) {
+      const auto found = names.find(piece.First);
+      const disc::ModelTitle* named = model.Find(piece.Id);
+      if (found == names.end() || !named || !named->Choice.Text.Title.empty()) continue;
+      disc::CdTextFields text = named->Choice.Text;
+      text.Title = found->second;
+      model.SetText(piece.Id, text);
+    }
   };
   try {
     for (const std::int64_t mark : at) {
@@ -61,10 +78,12 @@ void DiscMarks::Split(disc::TitleId id, std::vector<std::int64_t> at, const QStr
     throw;
   }
   if (done->empty()) return;
+  name();
   undo_.push(new DiscEdit(
       what,
-      [this, done] {
+      [this, done, name] {
         for (SplitDone& step : *done) step.Added = playlist_.Split(step.Id, step.At);
+        name();
       },
       takeBack, true));
 }

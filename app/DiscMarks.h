@@ -8,6 +8,8 @@
 // nothing changes then. Main thread only.
 #include <QString>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "disc/DiscModel.h"
@@ -32,8 +34,11 @@ class DiscMarks {
   std::vector<Piece> Recording(disc::TitleId id) const;
 
   // Splits the recording of title id at each file position given (each
-  // must lie inside one of its pieces). Refused as a whole.
-  void Split(disc::TitleId id, std::vector<std::int64_t> at, const QString& what);
+  // must lie inside one of its pieces). Refused as a whole. A piece of it
+  // that begins at a position `names` holds, and has no CD-TEXT title yet,
+  // is given that title.
+  void Split(disc::TitleId id, std::vector<std::int64_t> at, const QString& what,
+             std::map<std::int64_t, std::string> names = {});
   // The mark that begins title id now lies at the file's frame `at`.
   void Move(disc::TitleId id, std::int64_t at);
   // The mark that begins title id goes: it is joined to the piece before.

@@ -382,9 +382,12 @@ void MarksPanel::ImportLabels(const std::string& path) {
   const std::int64_t first = source.First;
   const std::int64_t end = first + disc::TitleLengthOf(title->Facts, source).value_or(0);
   std::vector<std::int64_t> marks;
+  // The labels' texts name the tracks that begin at them.
+  std::map<std::int64_t, std::string> names;
   for (const disc::Label& label : labels) {
     const std::int64_t at = FileFramesAt(label.Start, rate);
     if (at > first && at < end) marks.push_back(at);
+    if (at >= first && at < end && !label.Text.empty()) names.emplace(at, label.Text);
   }
   if (marks.empty()) {
     emit refused("Die Markendatei " + PanelText(path) +
@@ -392,7 +395,7 @@ void MarksPanel::ImportLabels(const std::string& path) {
     return;
   }
   try {
-    marks_.Split(shown_, marks, "Audacity-Marken");
+    marks_.Split(shown_, marks, "Audacity-Marken", std::move(names));
   } catch (const disc::Refused& refusal) {
     emit refused(PanelText(refusal.what()));
   }

@@ -182,6 +182,18 @@ TEST_F(DiscMarksTest, AudacityLabelsSplitAtTheirSamplesExactly) {
   labels.close();
   window->Marks->ImportLabels(StdPath("marken.txt"));
   EXPECT_EQ(Starts(), (std::vector<std::int64_t>{0, 220721, 540225}));
+  // Their texts name the tracks, with the splits undone and made again.
+  const auto titles = [&] {
+    std::vector<std::string> texts;
+    const disc::DiscModel& model = form_->Playlist().Disc();
+    for (std::size_t i = 0; i < model.Count(); ++i) texts.push_back(model.At(i).Choice.Text.Title);
+    return texts;
+  };
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Anfang", "Zwei", "Drei"}));
+  Key(*window);
+  EXPECT_EQ(titles(), (std::vector<std::string>{""}));
+  Key(*window, true);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Anfang", "Zwei", "Drei"}));
   window->Message->clear();
   QFile bad(Path("kaputt.txt"));
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
