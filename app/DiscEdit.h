@@ -6,9 +6,29 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 
+#include "disc/DiscModel.h"
+
 namespace sonelka {
+
+// A split made again gives its new piece a new id; the steps recorded for
+// the piece before it was taken back name the old one. They find the title
+// through here. One per undo stack.
+class TitleAliases {
+ public:
+  disc::TitleId operator()(disc::TitleId id) const {
+    for (auto found = to_.find(id); found != to_.end(); found = to_.find(id)) id = found->second;
+    return id;
+  }
+  void Alias(disc::TitleId from, disc::TitleId to) {
+    if (from != to && from != 0) to_[from] = to;
+  }
+
+ private:
+  std::unordered_map<disc::TitleId, disc::TitleId> to_;
+};
 
 class DiscEdit : public QUndoCommand {
  public:

@@ -49,12 +49,13 @@ void DiscMarks::Split(disc::TitleId id, std::vector<std::int64_t> at, const QStr
   const disc::CdTextFields textBefore = title->Choice.Text;
   auto done = std::make_shared<std::vector<SplitDone>>();
   const auto takeBack = [this, &model, id, done, textBefore] {
-    for (auto step = done->rbegin(); step != done->rend(); ++step) playlist_.Join(step->Id);
-    model.SetText(id, textBefore);
+    for (auto step = done->rbegin(); step != done->rend(); ++step)
+      playlist_.Join(aliases_(step->Id));
+    model.SetText(aliases_(id), textBefore);
   };
   // The pieces a redo makes are new titles: they are named anew.
   const auto name = [this, &model, id, names = std::move(names)] {
-    for (const Piece& piece : Recording(id)) {
+    for (const Piece& piece : Recording(aliases_(id))) {
       const auto found = names.find(piece.First);
       const disc::ModelTitle* named = model.Find(piece.Id);
       if (found == names.end() || !named || !named->Choice.Text.Title.empty()) continue;
@@ -82,7 +83,11 @@ void DiscMarks::Split(disc::TitleId id, std::vector<std::int64_t> at, const QStr
   undo_.push(new DiscEdit(
       what,
       [this, done, name] {
-        for (SplitDone& step : *done) step.Added = playlist_.Split(step.Id, step.At);
+        for (SplitDone& step : *done) {
+          const disc::TitleId added = playlist_.Split(aliases_(step.Id), step.At);
+          aliases_.Alias(step.Added, added);
+          step.Added = added;
+        }
         name();
       },
       takeBack, true));
@@ -96,8 +101,8 @@ void DiscMarks::Move(disc::TitleId id, std::int64_t at) {
   if (before == at) return;
   model.MoveMark(id, at);
   undo_.push(new DiscEdit(
-      "Marke verschieben", [&model, id, at] { model.MoveMark(id, at); },
-      [&model, id, before] { model.MoveMark(id, before); }, true));
+      "Marke verschieben", [this, &model, id, at] { model.MoveMark(aliases_(id), at); },
+      [this, &model, id, before] { model.MoveMark(aliases_(id), before); }, true));
 }
 
 void DiscMarks::SetIndexes(disc::TitleId id, std::vector<std::int64_t> at, const QString& what) {
@@ -112,8 +117,8 @@ void DiscMarks::SetIndexes(disc::TitleId id, std::vector<std::int64_t> at, const
   if (after == before) return;
   model.SetChoice(id, after);
   undo_.push(new DiscEdit(
-      what, [&model, id, after] { model.SetChoice(id, after); },
-      [&model, id, before] { model.SetChoice(id, before); }, true));
+      what, [this, &model, id, after] { model.SetChoice(aliases_(id), after); },
+      [this, &model, id, before] { model.SetChoice(aliases_(id), before); }, true));
 }
 
 void DiscMarks::Remove(disc::TitleId id) {
@@ -124,16 +129,19 @@ void DiscMarks::Remove(disc::TitleId id) {
   if (!index || *index == 0 || !model.Adjacent(model.At(*index - 1).Id))
     throw disc::Refused(refusal);
   const disc::TitleId before = model.At(*index - 1).Id;
-  // What the piece joined held, to give it back with the mark.
+  // What the piece joined held, to give it back with the mark; the piece
+  // given back is a new title, which steps recorded before find as the old.
   const disc::DiscTitleChoice removed = model.At(*index).Choice;
   const std::int64_t at = removed.Source.First - model.At(*index - 1).Choice.Source.First;
   playlist_.Join(before);
-  auto current = std::make_shared<disc::TitleId>(0);
+  auto current = std::make_shared<disc::TitleId>(id);
   undo_.push(new DiscEdit(
-      "Marke entfernen", [this, before, current] { playlist_.Join(before); },
+      "Marke entfernen", [this, before] { playlist_.Join(aliases_(before)); },
       [this, &model, before, at, removed, current] {
-        *current = playlist_.Split(before, at);
-        model.SetChoice(*current, removed);
+        const disc::TitleId back = playlist_.Split(aliases_(before), at);
+        aliases_.Alias(*current, back);
+        *current = back;
+        model.SetChoice(back, removed);
       },
       true));
 }

@@ -19,10 +19,12 @@ class QUndoStack;
 namespace sonelka {
 
 class PlaylistInfo;
+class TitleAliases;
 
 class DiscMarks {
  public:
-  DiscMarks(PlaylistInfo& playlist, QUndoStack& undo) : playlist_(playlist), undo_(undo) {}
+  DiscMarks(PlaylistInfo& playlist, QUndoStack& undo, TitleAliases& aliases)
+      : playlist_(playlist), undo_(undo), aliases_(aliases) {}
 
   struct Piece {
     disc::TitleId Id = 0;
@@ -49,6 +51,7 @@ class DiscMarks {
  private:
   PlaylistInfo& playlist_;
   QUndoStack& undo_;
+  TitleAliases& aliases_;
 };
 
 }  // namespace sonelka

@@ -33,8 +33,9 @@ void ApplyChoice(disc::DiscModel& model, disc::TitleId id, const disc::DiscTitle
   if (model.Find(id)) model.SetChoice(id, choice);
 }
 
-DiscTable::DiscTable(PlaylistInfo& playlist, QUndoStack& undo, QObject* parent)
-    : QAbstractTableModel(parent), playlist_(playlist), undo_(undo) {
+DiscTable::DiscTable(PlaylistInfo& playlist, QUndoStack& undo, TitleAliases& aliases,
+                     QObject* parent)
+    : QAbstractTableModel(parent), playlist_(playlist), undo_(undo), aliases_(aliases) {
   listenKey_ = playlist_.Disc().Listen([this](const disc::DiscChange& change) { Heard(change); });
   connect(&playlist_, &PlaylistInfo::LaidOut, this, &DiscTable::LaidOut);
 }
@@ -209,8 +210,8 @@ void DiscTable::PushChoice(const QString& what, disc::TitleId id, disc::DiscTitl
                            disc::DiscTitleChoice after) {
   disc::DiscModel& model = playlist_.Disc();
   undo_.push(new DiscEdit(
-      what, [&model, id, after] { ApplyChoice(model, id, after); },
-      [&model, id, before] { ApplyChoice(model, id, before); }));
+      what, [&model, &aliases = aliases_, id, after] { ApplyChoice(model, aliases(id), after); },
+      [&model, &aliases = aliases_, id, before] { ApplyChoice(model, aliases(id), before); }));
 }
 
 void DiscTable::SetProposal(const std::unordered_map<disc::TitleId, disc::CdTextEntry>& tracks,

@@ -17,6 +17,7 @@ class QUndoStack;
 namespace sonelka {
 
 class PlaylistInfo;
+class TitleAliases;
 
 class DiscTable : public QAbstractTableModel {
   Q_OBJECT
@@ -36,7 +37,8 @@ class DiscTable : public QAbstractTableModel {
   };
 
   // Neither is owned; the playlist's disc must outlive this.
-  DiscTable(PlaylistInfo& playlist, QUndoStack& undo, QObject* parent = nullptr);
+  DiscTable(PlaylistInfo& playlist, QUndoStack& undo, TitleAliases& aliases,
+            QObject* parent = nullptr);
   ~DiscTable() override;
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -86,6 +88,7 @@ class DiscTable : public QAbstractTableModel {
 
   PlaylistInfo& playlist_;
   QUndoStack& undo_;
+  TitleAliases& aliases_;
   int listenKey_ = 0;
   std::unordered_map<disc::TitleId, disc::CdTextEntry> proposal_;
   disc::CdTextEntry discProposal_;

@@ -36,7 +36,7 @@ DiscWindow::DiscWindow(PlaylistInfo& playlist, QWidget* parent)
     : QDialog(parent), playlist_(playlist) {
   pool_.setMaxThreadCount(1);
   setWindowTitle("CD bearbeiten");
-  table_ = new DiscTable(playlist_, undo_, this);
+  table_ = new DiscTable(playlist_, undo_, aliases_, this);
   auto* layout = new QVBoxLayout(this);
   auto* fields = new QFormLayout;
   DiscTitle = new QLineEdit(this);
@@ -59,7 +59,7 @@ DiscWindow::DiscWindow(PlaylistInfo& playlist, QWidget* parent)
   const int widths[DiscTable::kColumns] = {36, 170, 130, 80, 80, 90, 90, 130, 90};
   for (int column = 0; column < DiscTable::kColumns; ++column)
     Tracks->setColumnWidth(column, widths[column]);
-  Marks = new MarksPanel(playlist_, undo_, this);
+  Marks = new MarksPanel(playlist_, undo_, aliases_, this);
   auto* split = new QSplitter(Qt::Vertical, this);
   split->addWidget(Tracks);
   split->addWidget(Marks);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/DiscEdit.h"
 #include "disc/DiscModel.h"
 
 class QLabel;
@@ -61,6 +62,7 @@ class DiscWindow : public QDialog {
   void ShowSelected();
 
   PlaylistInfo& playlist_;
+  TitleAliases aliases_;  // before undo_: its steps use it as they go
   QUndoStack undo_;
   DiscTable* table_ = nullptr;
   disc::TitleId shown_ = 0;  // the title whose recording the panel shows

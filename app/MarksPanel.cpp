@@ -48,8 +48,9 @@ std::int64_t CdFramesAt(std::int64_t frames, std::uint32_t rate) {
 
 }  // namespace
 
-MarksPanel::MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, QWidget* parent)
-    : QWidget(parent), playlist_(playlist), marks_(playlist, undo) {
+MarksPanel::MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, TitleAliases& aliases,
+                       QWidget* parent)
+    : QWidget(parent), playlist_(playlist), marks_(playlist, undo, aliases) {
   pool_.setMaxThreadCount(1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -35,7 +35,8 @@ class MarksPanel : public QWidget {
   Q_OBJECT
 
  public:
-  MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, QWidget* parent = nullptr);
+  MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, TitleAliases& aliases,
+             QWidget* parent = nullptr);
   // Waits for the reads under way; their results are dropped.
   ~MarksPanel() override;
 

@@ -237,6 +237,37 @@ TEST_F(DiscMarksTest, IndexPointsAreSetDraggedRemovedAndRefusedLikeMarks) {
   EXPECT_EQ(indexes(), (std::vector<std::int64_t>{5 * kSecond}));
 }
 
+// A split made again gives its piece a new title: the edits made to the
+// piece before are taken back and made again on it all the same.
+TEST_F(DiscMarksTest, EditsOfAPieceFollowItThroughUndoAndRedo) {
+  Open();
+  DiscWindow* window = OpenRecording();
+  ASSERT_NE(window, nullptr);
+  TypePosition(*window, "0:15");
+  window->Marks->SplitButton->click();
+  const disc::DiscModel& model = form_->Playlist().Disc();
+  ASSERT_EQ(model.Count(), 2u);
+  sonelka::DiscTable& table = window->Table();
+  ASSERT_TRUE(table.setData(table.index(1, sonelka::DiscTable::kTitle), "Zweites"));
+  const auto second = [&] { return model.Count() > 1 ? model.At(1).Choice.Text.Title : "-"; };
+  Key(*window);
+  Key(*window);
+  EXPECT_EQ(model.Count(), 1u);
+  Key(*window, true);
+  Key(*window, true);
+  EXPECT_EQ(second(), "Zweites");
+  // The mark removed and given back, then the title's edit taken back.
+  window->Tracks->setCurrentIndex(table.index(1, sonelka::DiscTable::kTitle));
+  window->Marks->RemoveButton->click();
+  EXPECT_EQ(model.Count(), 1u);
+  Key(*window);
+  EXPECT_EQ(second(), "Zweites");
+  Key(*window);
+  EXPECT_EQ(second(), "");
+  Key(*window, true);
+  EXPECT_EQ(second(), "Zweites");
+}
+
 // "Übergang anhören" at a mark plays the recording itself across it: the
 // clip the player is handed is the file's samples, 8 s either side.
 TEST_F(DiscMarksTest, TheTransitionAtAMarkIsTheRecordingAcrossIt) {
