@@ -1,15 +1,10 @@
 #include "app/MarksPanel.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,6 +13,7 @@
 #include "app/PathText.h"
 #include "app/PlaylistInfo.h"
 #include "app/PoolTask.h"
+#include "app/SilenceDialog.h"
 #include "app/TimeText.h"
 #include "app/TransitionClip.h"
 #include "app/Waveform.h"
@@ -405,35 +401,7 @@ void MarksPanel::ImportLabels(const std::string& path) {
 
 void MarksPanel::SilenceDialog() {
   if (!shown_) return;
-  QDialog dialog(this);
-  dialog.setWindowTitle("Stille suchen");
-  auto* form = new QFormLayout(&dialog);
-  auto* threshold = new QDoubleSpinBox(&dialog);
-  threshold->setRange(-90, -20);
-  threshold->setDecimals(0);
-  threshold->setSuffix(" dBFS");
-  threshold->setValue(-50);
-  auto* seconds = new QDoubleSpinBox(&dialog);
-  seconds->setRange(0.2, 30);
-  seconds->setDecimals(1);
-  seconds->setSuffix(" s");
-  seconds->setValue(1.5);
-  auto* tracks = new QSpinBox(&dialog);
-  tracks->setRange(0, 99);
-  tracks->setSpecialValueText("an jeder Stille");
-  form->addRow("Leiser als:", threshold);
-  form->addRow("Mindestens:", seconds);
-  form->addRow("Anzahl Tracks:", tracks);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  form->addRow(buttons);
-  if (dialog.exec() != QDialog::Accepted) return;
-  levels::TSilenceOptions options;
-  options.ThresholdDbfs = threshold->value();
-  options.MinSeconds = seconds->value();
-  options.Tracks = tracks->value();
-  SearchSilence(options);
+  if (const auto options = AskSilenceOptions(this)) SearchSilence(*options);
 }
 
 void MarksPanel::LabelsDialog() {

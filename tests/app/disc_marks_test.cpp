@@ -3,10 +3,14 @@
 // dragged on the waveform and one removed; each undone by key, the
 // playlist's rows following, and marks the disc cannot take refused with
 // nothing changed.
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
+#include <QTimer>
 #include <QUndoStack>
 #include <cmath>
 #include <functional>
@@ -104,11 +108,17 @@ TEST_F(DiscMarksTest, SilencesSplitTheRecordingIntoGaplessTracksUndoneByKey) {
   Key(*window, true);
   EXPECT_EQ(Starts().size(), 3u);
   EXPECT_EQ(form_->ListBox1->count(), 3);
-  // Exactly 2 tracks: at the longer silence, or the first of two alike.
+  // Exactly 2 tracks, asked for in the button's dialog.
   Key(*window);
-  levels::TSilenceOptions two;
-  two.Tracks = 2;
-  window->Marks->SearchSilence(two);
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->findChild<QSpinBox*>()->setValue(2);
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+      if (button->text() == "Suchen") button->click();
+    }
+  });
+  window->Marks->SilenceButton->click();
   ASSERT_TRUE(Idle(*window));
   EXPECT_EQ(Starts().size(), 2u);
 }
