@@ -54,8 +54,10 @@ DiscWindow::DiscWindow(PlaylistInfo& playlist, QWidget* parent)
   Tracks->horizontalHeader()->setStretchLastSection(true);
   Tracks->setSelectionBehavior(QAbstractItemView::SelectRows);
   Tracks->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Not any key: "M" and "I" set marks and index points where the table has
+  // the focus.
   Tracks->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                          QAbstractItemView::AnyKeyPressed);
+                          QAbstractItemView::SelectedClicked);
   const int widths[DiscTable::kColumns] = {36, 170, 130, 80, 80, 90, 90, 130, 90};
   for (int column = 0; column < DiscTable::kColumns; ++column)
     Tracks->setColumnWidth(column, widths[column]);
