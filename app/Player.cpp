@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "disc/Formats.h"
 #include "sound/TDSoundStreamBuffer.h"
 
 namespace sonelka {
@@ -88,7 +89,10 @@ std::optional<std::int64_t> Player::HeardFrame() const {
     return std::nullopt;
   const std::int64_t frameBytes = StreamBuffer->WaveFile.Format.nBlockAlign;
   if (frameBytes <= 0) return std::nullopt;
-  return StreamBuffer->HeardBytes() / frameBytes;
+  // A piece of a file plays as a file of its own; a converted one's
+  // frames are its CD-ready conversion's.
+  const std::int64_t first = disc::HasOtherAudioExtension(CurrentFile) ? 0 : span_.First;
+  return first + StreamBuffer->HeardBytes() / frameBytes;
 }
 
 }  // namespace sonelka

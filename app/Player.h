@@ -23,6 +23,14 @@ class TDSoundStreamBuffer;
 // Loads FileName into Buffer with the notification flags added to Flags;
 // false when an Exception was raised, after showing its message.
 bool LoadTitleFile(const std::string& FileName, TDSoundStreamBuffer* Buffer, DWORD Flags);
+// The same for the frames [First, First + Frames) of the file only (Frames
+// 0: to its end), at its own rate: a piece of a split recording.
+struct TitleSpan {
+  std::int64_t First = 0;
+  std::int64_t Frames = 0;
+};
+bool LoadTitleFile(const std::string& FileName, TitleSpan Span, TDSoundStreamBuffer* Buffer,
+                   DWORD Flags);
 
 namespace sonelka {
 
@@ -36,6 +44,9 @@ class TitleList {
   // The selected row, or -1.
   virtual int Selected() const = 0;
   virtual void Select(int row) = 0;
+  // The part of its file the title at row plays: the whole file, unless it
+  // is a piece of a split recording.
+  virtual TitleSpan SpanAt(int) const { return {}; }
 };
 
 class Player : public QObject {
@@ -105,8 +116,9 @@ class Player : public QObject {
   std::optional<std::uint16_t> IndexAfterMove(int from, int to) const;
   // Whether the open title plays.
   bool Playing() const;
-  // The frame of CurrentFile heard now, while a title plays or is paused
-  // (not a preview); nullopt otherwise.
+  // The frame of CurrentFile heard now, counted from the file's start also
+  // for a piece of it, while a title plays or is paused (not a preview);
+  // nullopt otherwise.
   std::optional<std::int64_t> HeardFrame() const;
 
   // "Übergang anhören" (PlayerPreview.cpp): stops as Stop does and plays
@@ -139,6 +151,8 @@ class Player : public QObject {
   void Report(Advance advance);
   void SetSoundOpen(bool open);
   void PlayPreview(const std::string& clip);
+  // OpenSound for the part `span` of the file.
+  bool OpenSoundOf(const std::string& file, TitleSpan span, int rowToSelect);
 
   platform::TComponent& owner_;
   HWND window_;
@@ -149,6 +163,9 @@ class Player : public QObject {
   int failuresInARow_ = 0;
   // Loading the open title failed and said so already.
   bool loadFailureShown_ = false;
+  // The part of CurrentFile the open title plays (OpenTitle); the whole
+  // file for any other set-up.
+  TitleSpan span_;
   // A transition preview plays in the current title's place from a file in
   // a temporary folder of its own; the title stood open before it.
   bool previewing_ = false;

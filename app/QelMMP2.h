@@ -63,6 +63,7 @@ class TForm1 : public QWidget, public platform::TComponent {
     std::string PathAt(int row) const override;
     int Selected() const override;
     void Select(int row) override;
+    TitleSpan SpanAt(int row) const override;
 
    private:
     TForm1& form_;

@@ -25,9 +25,15 @@ DWORD LastByteBefore(DWORD end) { return end > 0 ? end - 1 : 0; }
 }  // namespace
 
 bool LoadTitleFile(const std::string& FileName, TDSoundStreamBuffer* Buffer, DWORD Flags) {
+  return LoadTitleFile(FileName, {}, Buffer, Flags);
+}
+
+bool LoadTitleFile(const std::string& FileName, TitleSpan Span, TDSoundStreamBuffer* Buffer,
+                   DWORD Flags) {
   try {
     // As LoadFromFile, but a FLAC, MP3, ... file is read as it will be burnt.
-    Buffer->LoadFromStream(sonelka::OpenTitleStream(FileName), Flags | kStreamingFlags);
+    Buffer->LoadFromStream(sonelka::OpenTitleStream(FileName, Span.First, Span.Frames),
+                           Flags | kStreamingFlags);
   } catch (const Exception& e) {
     platform::ShowMessage(e.Message());
     return false;
@@ -75,7 +81,7 @@ bool Player::CheckResult(const std::string& Context, HRESULT Result) {
 }
 
 void Player::LoadTitle(platform::TObject*) {
-  if (!LoadTitleFile(CurrentFile, StreamBuffer, kTitleFlags)) {
+  if (!LoadTitleFile(CurrentFile, span_, StreamBuffer, kTitleFlags)) {
     loadFailureShown_ = true;
     return;
   }

@@ -2,9 +2,11 @@
 
 #include <optional>
 
+#include "app/TitleSpanStream.h"
 #include "disc/CdWavStream.h"
 #include "disc/Export.h"
 #include "disc/Formats.h"
+#include "disc/TitleRange.h"
 #include "platform/Exception.h"
 
 namespace sonelka {
@@ -21,6 +23,23 @@ std::unique_ptr<platform::TStream> OpenTitleStream(const std::string& path) {
   if (format->Channels > 2)
     throw Exception("Titel „" + path + "“: " + disc::ConversionText(*format));
   return std::make_unique<disc::CdWavStream>(path, *format);
+}
+
+std::unique_ptr<platform::TStream> OpenTitleStream(const std::string& path, std::int64_t first,
+                                                   std::int64_t frames) {
+  if (first == 0 && frames == 0) return OpenTitleStream(path);
+  if (disc::HasOtherAudioExtension(path)) {
+    // The conversion's frames are CD frames: the piece as the export cuts it.
+    const std::optional<disc::SourceFormat> format = disc::ProbeSource(path);
+    if (format && !format->CdAudio && format->Rate > 0) {
+      const disc::CdRange range =
+          disc::CdRangeOf({path, first, frames}, format->Rate, format->Frames);
+      first = range.First;
+      frames = range.Frames;
+    }
+  }
+  auto span = SpanOfWave(OpenTitleStream(path), first, frames);
+  return span ? std::move(span) : OpenTitleStream(path);
 }
 
 levels::TTitleLevels MeasureTitleAsHeard(const std::string& path,

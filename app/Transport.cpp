@@ -49,14 +49,19 @@ void Player::CloseSound() {
 void Player::OpenTitle() {
   if (IsTrue(SoundOpen)) CloseSound();
   if (titles_.Count() == 0 || CurrentIndex >= titles_.Count()) return;
-  OpenSound(titles_.PathAt(CurrentIndex), CurrentIndex);
+  OpenSoundOf(titles_.PathAt(CurrentIndex), titles_.SpanAt(CurrentIndex), CurrentIndex);
 }
 
 bool Player::OpenSound(const std::string& file, int rowToSelect) {
+  return OpenSoundOf(file, {}, rowToSelect);
+}
+
+bool Player::OpenSoundOf(const std::string& file, TitleSpan span, int rowToSelect) {
   try {
     if (!InitSound()) return false;
     loadFailureShown_ = false;
     CurrentFile = file;
+    span_ = span;
     if (rowToSelect >= 0) titles_.Select(rowToSelect);
     LoadTitle(&owner_);  // the sender is the window, as for the buffer it owns
     // Also after a failed load: starting it then raises, and the set-up is
