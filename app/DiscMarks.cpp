@@ -121,6 +121,24 @@ void DiscMarks::SetIndexes(disc::TitleId id, std::vector<std::int64_t> at, const
       [this, &model, id, before] { model.SetChoice(aliases_(id), before); }, true));
 }
 
+void DiscMarks::SetHiddenTrack(disc::TitleId id, std::int64_t at) {
+  disc::DiscModel& model = playlist_.Disc();
+  const disc::ModelTitle* title = model.Find(id);
+  if (!title) return;
+  if (model.IndexOf(id) != 0)
+    throw disc::Refused(
+        "Einen versteckten Track hat nur der erste Track der CD, vor seinem Beginn");
+  const disc::DiscTitleChoice before = title->Choice;
+  disc::DiscTitleChoice after = before;
+  after.PregapFrames = std::max<std::int64_t>(0, at - before.Source.First);
+  if (after == before) return;
+  model.SetChoice(id, after);
+  undo_.push(new DiscEdit(
+      after.PregapFrames > 0 ? "Versteckter Track" : "Versteckten Track entfernen",
+      [this, &model, id, after] { model.SetChoice(aliases_(id), after); },
+      [this, &model, id, before] { model.SetChoice(aliases_(id), before); }, true));
+}
+
 void DiscMarks::Remove(disc::TitleId id) {
   disc::DiscModel& model = playlist_.Disc();
   const std::optional<std::size_t> index = model.IndexOf(id);

@@ -47,6 +47,10 @@ class DiscMarks {
   void Remove(disc::TitleId id);
   // Title id's index points (INDEX 02 on) become these, frames of the file.
   void SetIndexes(disc::TitleId id, std::vector<std::int64_t> at, const QString& what);
+  // The disc's first track begins (INDEX 01) at the file's frame `at` of
+  // title id, which must be the first title: what lies before is a hidden
+  // track in its pregap. At the title's own first frame there is none.
+  void SetHiddenTrack(disc::TitleId id, std::int64_t at);
 
  private:
   PlaylistInfo& playlist_;

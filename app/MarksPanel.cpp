@@ -68,10 +68,14 @@ MarksPanel::MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, TitleAliases& a
   IndexButton->setToolTip("Setzt einen Indexpunkt (INDEX 02 und folgende) an der Position");
   RemoveIndexButton = new QPushButton("Indexpunkt entfernen", this);
   RemoveIndexButton->setToolTip("Entfernt den Indexpunkt, der der Position am nächsten ist");
+  HiddenButton = new QPushButton("Versteckter Track", this);
+  HiddenButton->setToolTip(
+      "Der erste Track beginnt erst an der Position; was davor liegt, ist ein versteckter "
+      "Track vor seinem Beginn. An der Position 0:00 gibt es keinen");
   PreviewButton = new QPushButton("Übergang anhören", this);
   PreviewButton->setToolTip("Spielt die CD dort, wo der gewählte Track beginnt");
   for (QPushButton* button : {SplitButton, RemoveButton, IndexButton, RemoveIndexButton,
-                              SilenceButton, LabelsButton, PreviewButton}) {
+                              HiddenButton, SilenceButton, LabelsButton, PreviewButton}) {
     button->setAutoDefault(false);
     row->addWidget(button);
   }
@@ -86,6 +90,7 @@ MarksPanel::MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, TitleAliases& a
   connect(PreviewButton, &QPushButton::clicked, this, guarded([this] { PreviewMark(); }));
   connect(IndexButton, &QPushButton::clicked, this, guarded([this] { AddIndex(); }));
   connect(RemoveIndexButton, &QPushButton::clicked, this, guarded([this] { RemoveIndex(); }));
+  connect(HiddenButton, &QPushButton::clicked, this, guarded([this] { HiddenTrackAtCursor(); }));
   connect(Wave, &Waveform::indexMoved, this,
           [this](int index, std::int64_t frame) { IndexMoved(index, frame); });
   playing_ = new QTimer(this);
@@ -228,6 +233,22 @@ void MarksPanel::SplitAtCursor() {
   if (Position->isModified() && !PositionTyped()) return;
   try {
     marks_.Split(shown_, {Wave->Cursor()}, "Teilen");
+  } catch (const disc::Refused& refusal) {
+    emit refused(PanelText(refusal.what()));
+  }
+  Refresh();
+}
+
+void MarksPanel::HiddenTrackAtCursor() {
+  if (!shown_) return;
+  if (Position->isModified() && !PositionTyped()) return;
+  const std::int64_t at = Wave->Cursor();
+  disc::TitleId id = shown_;
+  for (const DiscMarks::Piece& piece : marks_.Recording(shown_)) {
+    if (at >= piece.First && (piece.Frames == 0 || at < piece.First + piece.Frames)) id = piece.Id;
+  }
+  try {
+    marks_.SetHiddenTrack(id, at);
   } catch (const disc::Refused& refusal) {
     emit refused(PanelText(refusal.what()));
   }

@@ -52,6 +52,9 @@ class MarksPanel : public QWidget {
   // holds it; of the selected track's, the one nearest the position goes.
   void AddIndex();
   void RemoveIndex();
+  // The first track begins at the position: a hidden track before it (none
+  // at the recording's start).
+  void HiddenTrackAtCursor();
   // "I": an index point at what is heard now.
   void IndexHeard();
   // Searches the selected title for silences; the marks are set when the
@@ -73,6 +76,7 @@ class MarksPanel : public QWidget {
   QPushButton* LabelsButton = nullptr;
   QPushButton* PreviewButton = nullptr;
   QPushButton* IndexButton = nullptr;
+  QPushButton* HiddenButton = nullptr;
   QPushButton* RemoveIndexButton = nullptr;
 
   bool Busy() const { return reading_ > 0 || searching_; }

@@ -143,6 +143,36 @@ TEST_F(DiscMarksTest, APositionTypedSplitsToTheSampleAndBadOnesAreRefused) {
   EXPECT_EQ(form_->ListBox1->count(), 2);
 }
 
+// The first track's INDEX 01 at the position: what lies before it is a
+// hidden track in its pregap, laid out before the track's start and undone
+// by key; no other track has one, and refusing it changes nothing.
+TEST_F(DiscMarksTest, AHiddenFirstTrackEndsAtThePositionAndOnlyTheFirstHasOne) {
+  Open();
+  DiscWindow* window = OpenRecording();
+  ASSERT_NE(window, nullptr);
+  disc::DiscModel& model = form_->Playlist().Disc();
+  TypePosition(*window, "0:05");
+  window->Marks->HiddenButton->click();
+  ASSERT_EQ(model.At(0).Choice.PregapFrames, 5 * kSecond) << window->Message->text().toStdString();
+  const disc::Track& first = model.Layout().Tracks.at(0);
+  EXPECT_EQ(first.Start - first.Pregap, disc::kLeadInSectors);
+  EXPECT_EQ(first.Pregap, 5 * disc::kSectorsPerSecond);
+  Key(*window);
+  EXPECT_EQ(model.At(0).Choice.PregapFrames, 0);
+  Key(*window, /*redo=*/true);
+  EXPECT_EQ(model.At(0).Choice.PregapFrames, 5 * kSecond);
+
+  TypePosition(*window, "0:15");
+  window->Marks->SplitButton->click();
+  ASSERT_EQ(model.Count(), 2u);
+  const disc::DiscChoices before = model.Choices();
+  window->Message->clear();
+  TypePosition(*window, "0:18");
+  window->Marks->HiddenButton->click();
+  EXPECT_NE(window->Message->text(), "");
+  EXPECT_EQ(model.Choices(), before);
+}
+
 TEST_F(DiscMarksTest, AMarkDraggedMovesAndOneRemovedComesBackWithItsText) {
   Open();
   DiscWindow* window = OpenRecording();
