@@ -56,6 +56,7 @@ MarksPanel::MarksPanel(PlaylistInfo& playlist, QUndoStack& undo, TitleAliases& a
   row->addWidget(new QLabel("Position:", this));
   Position = new QLineEdit(this);
   Position->setPlaceholderText("m:ss.sss");
+  Position->setMinimumWidth(90);  // a whole time stays readable however many buttons follow
   Position->setMaximumWidth(120);
   row->addWidget(Position);
   SplitButton = new QPushButton("Teilen", this);
