@@ -107,17 +107,42 @@ void PlaylistLevels::Heard(const disc::DiscChange& change) {
       for (const disc::TitleId id : change.Ids) Forget(id);
       Changed();
       return;
+    case disc::DiscChange::Kind::Inserted:
+      // A piece split off a recording comes with its facts known: measured
+      // as its own, as are new titles once their facts are read.
+      for (const disc::TitleId id : change.Ids) {
+        const disc::ModelTitle* title = disc_.Find(id);
+        if (title && title->Facts.State != TitleInfo::Reading::Pending) Remeasure(id);
+      }
+      return;
+    case disc::DiscChange::Kind::Source:
+      // Another piece of its recording: what was measured was the old one.
+      Remeasure(change.Ids.front());
+      return;
     default:
       return;
   }
 }
 
 void PlaylistLevels::Pump() {
-  while (static_cast<int>(running_.size()) < ParallelMeasurements() && !waiting_.empty()) {
-    const disc::TitleId id = waiting_.front();
-    waiting_.pop_front();
-    if (const disc::ModelTitle* title = disc_.Find(id)) Start(id, title->Choice.Source.Path);
+  for (auto next = waiting_.begin();
+       static_cast<int>(running_.size()) < ParallelMeasurements() && next != waiting_.end();) {
+    // One measured anew waits until its cancelled measurement is back.
+    if (running_.contains(*next)) {
+      ++next;
+      continue;
+    }
+    const disc::TitleId id = *next;
+    next = waiting_.erase(next);
+    if (const disc::ModelTitle* title = disc_.Find(id)) Start(id, title->Choice.Source);
   }
+}
+
+void PlaylistLevels::Remeasure(disc::TitleId id) {
+  if (const auto running = running_.find(id); running != running_.end())
+    running->second->store(true);
+  if (std::find(waiting_.begin(), waiting_.end(), id) == waiting_.end()) waiting_.push_back(id);
+  Pump();
 }
 
 void PlaylistLevels::Forget(disc::TitleId id) {
@@ -126,7 +151,7 @@ void PlaylistLevels::Forget(disc::TitleId id) {
   tally_.Remove(id);
 }
 
-void PlaylistLevels::Start(disc::TitleId id, const std::string& path) {
+void PlaylistLevels::Start(disc::TitleId id, const disc::TitleSource& source) {
   const Cancel& cancel =
       running_.emplace(id, std::make_shared<std::atomic<bool>>(false)).first->second;
   auto token = std::make_shared<Flights::Token>(flights_);
@@ -134,7 +159,7 @@ void PlaylistLevels::Start(disc::TitleId id, const std::string& path) {
   // The destructor waits for the token, so `this` is alive while it is held.
   RunOnPool(
       *pool, this,
-      [token, pool, cancel, measurer = measurer_, file = path] {
+      [token, pool, cancel, measurer = measurer_, source] {
         // A measurement takes seconds: it gives its thread back to the pool
         // while it runs, so that the header reads of new entries never wait
         // for it.
@@ -144,7 +169,9 @@ void PlaylistLevels::Start(disc::TitleId id, const std::string& path) {
         try {
           levels::TMeasureOptions options;
           options.Cancel = cancel.get();
-          result = measurer(file, options);
+          // A piece of a recording is measured as it plays: that piece only.
+          const bool whole = source.First == 0 && source.Frames == 0;
+          result = whole ? measurer(source.Path, options) : MeasureSourceAsHeard(source, options);
         } catch (...) {
           result.State = levels::TLevelsState::Cancelled;  // the measurer broke its promise
         }

@@ -78,7 +78,9 @@ class PlaylistLevels : public QObject {
   void Heard(const disc::DiscChange& change);
   void Forget(disc::TitleId id);
   void Pump();
-  void Start(disc::TitleId id, const std::string& path);
+  void Start(disc::TitleId id, const disc::TitleSource& source);
+  // Measures the title again, its measurement under way cancelled.
+  void Remeasure(disc::TitleId id);
   void Learnt(disc::TitleId id, const levels::TTitleLevels& result);
   void Changed();
   void Renew();

@@ -56,4 +56,17 @@ levels::TTitleLevels MeasureTitleAsHeard(const std::string& path,
   }
 }
 
+levels::TTitleLevels MeasureSourceAsHeard(const disc::TitleSource& source,
+                                          const levels::TMeasureOptions& options) noexcept {
+  try {
+    return levels::MeasureWave(OpenTitleStream(source.Path, source.First, source.Frames), options);
+  } catch (const std::exception& e) {
+    levels::TTitleLevels refused;
+    refused.Reason = std::string("Pegel nicht messbar: ") + e.what();
+    return refused;
+  } catch (...) {
+    return {};
+  }
+}
+
 }  // namespace sonelka

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "disc/Disc.h"
 #include "levels/Levels.h"
 #include "platform/Stream.h"
 
@@ -31,5 +32,9 @@ std::unique_ptr<platform::TStream> OpenTitleStream(const std::string& path, std:
 // conversion sounds. Never raises.
 levels::TTitleLevels MeasureTitleAsHeard(const std::string& path,
                                          const levels::TMeasureOptions& options) noexcept;
+// The same for a piece of the file, as OpenTitleStream(path, first, frames)
+// plays it.
+levels::TTitleLevels MeasureSourceAsHeard(const disc::TitleSource& source,
+                                          const levels::TMeasureOptions& options) noexcept;
 
 }  // namespace sonelka

@@ -3,10 +3,12 @@
 // the first piece; a FLAC recording's pieces as its CD-ready conversion
 // has them (lossless at 44.1 kHz: the recording's own samples).
 #include <QTest>
+#include <cmath>
 
 #include "PlayerFixture.h"
 #include "app/PlaylistCommands.h"
 #include "app/PlaylistInfo.h"
+#include "app/PlaylistLevels.h"
 #include "testsupport/Encoded.h"
 
 namespace player {
@@ -44,6 +46,43 @@ TEST_F(PlayerTest, EachPieceOfASplitRecordingPlaysItsOwnFramesInOrder) {
     heard.resize(3);
     EXPECT_EQ(heard, (std::vector<Piece>{first, rest, first}));
   }
+}
+
+// Each piece is measured as it plays: a loud first half and a part 20 dB
+// quieter split apart show as two titles 20 LU apart.
+TEST_F(PlayerTest, EachPieceOfASplitRecordingHasItsOwnLoudness) {
+  Samples samples;
+  for (std::size_t f = 0; f < 10 * kRate; ++f) {
+    const double amplitude = f < 5 * kRate ? 8000 : 800;
+    const auto v =
+        static_cast<std::int16_t>(std::lround(amplitude * std::sin(0.06 * static_cast<double>(f))));
+    samples.push_back(v);
+    samples.push_back(v);
+  }
+  WriteMusic("halves.wav", WavOf(samples));
+  TForm1& form = OpenPlayer();
+  form.Commands().AddPaths({Path("music/halves.wav")});
+  sonelka::PlaylistInfo& info = form.Playlist();
+  const auto measured = [&] {
+    for (std::size_t i = 0; i < info.Disc().Count(); ++i) {
+      if (!info.Disc().At(i).Levels) return false;
+    }
+    return info.Disc().Count() > 0 && !form.Levels().Busy();
+  };
+  ASSERT_TRUE(QTest::qWaitFor(measured, 30000));
+  const double whole = info.Disc().At(0).Levels->IntegratedLufs;
+  ASSERT_NE(info.Split(info.Disc().At(0).Id, static_cast<std::int64_t>(5 * kRate)), 0u);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return measured() &&
+               info.Disc().At(0).Levels->Frames == static_cast<std::int64_t>(5 * kRate);
+      },
+      30000));
+  const double loud = info.Disc().At(0).Levels->IntegratedLufs;
+  const double quiet = info.Disc().At(1).Levels->IntegratedLufs;
+  EXPECT_NEAR(loud - quiet, 20.0, 0.5);
+  EXPECT_GT(loud, whole);
+  EXPECT_EQ(info.Disc().At(1).Levels->Frames, static_cast<std::int64_t>(5 * kRate));
 }
 
 }  // namespace player
