@@ -244,12 +244,8 @@ void MarksPanel::HiddenTrackAtCursor() {
   if (!shown_) return;
   if (Position->isModified() && !PositionTyped()) return;
   const std::int64_t at = Wave->Cursor();
-  disc::TitleId id = shown_;
-  for (const DiscMarks::Piece& piece : marks_.Recording(shown_)) {
-    if (at >= piece.First && (piece.Frames == 0 || at < piece.First + piece.Frames)) id = piece.Id;
-  }
   try {
-    marks_.SetHiddenTrack(id, at);
+    marks_.SetHiddenTrack(PieceAt(at), at);
   } catch (const disc::Refused& refusal) {
     emit refused(PanelText(refusal.what()));
   }
@@ -290,12 +286,17 @@ void MarksPanel::AddIndex() {
   IndexAt(Wave->Cursor(), "Indexpunkt setzen");
 }
 
-void MarksPanel::IndexAt(std::int64_t frame, const QString& what) {
+disc::TitleId MarksPanel::PieceAt(std::int64_t frame) const {
   disc::TitleId id = shown_;
   for (const DiscMarks::Piece& piece : marks_.Recording(shown_)) {
     if (frame >= piece.First && (piece.Frames == 0 || frame < piece.First + piece.Frames))
       id = piece.Id;
   }
+  return id;
+}
+
+void MarksPanel::IndexAt(std::int64_t frame, const QString& what) {
+  const disc::TitleId id = PieceAt(frame);
   std::vector<std::int64_t> at = Indexes(id);
   at.push_back(frame);
   PutIndexes(id, std::move(at), what);

@@ -96,6 +96,8 @@ class MarksPanel : public QWidget {
   // An index point at the file's frame, in the piece of the recording
   // shown that holds it.
   void IndexAt(std::int64_t frame, const QString& what);
+  // The piece of the shown recording that holds the file's frame.
+  disc::TitleId PieceAt(std::int64_t frame) const;
   void SilenceDialog();
   void LabelsDialog();
   std::uint32_t Rate() const;

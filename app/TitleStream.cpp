@@ -45,15 +45,7 @@ std::unique_ptr<platform::TStream> OpenTitleStream(const std::string& path, std:
 levels::TTitleLevels MeasureTitleAsHeard(const std::string& path,
                                          const levels::TMeasureOptions& options) noexcept {
   if (!disc::HasOtherAudioExtension(path)) return levels::MeasureTitle(path, options);
-  try {
-    return levels::MeasureWave(OpenTitleStream(path), options);
-  } catch (const std::exception& e) {
-    levels::TTitleLevels refused;
-    refused.Reason = std::string("Pegel nicht messbar: ") + e.what();
-    return refused;
-  } catch (...) {
-    return {};
-  }
+  return MeasureSourceAsHeard({path, 0, 0}, options);
 }
 
 levels::TTitleLevels MeasureSourceAsHeard(const disc::TitleSource& source,
