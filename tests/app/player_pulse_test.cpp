@@ -44,9 +44,8 @@ class PulsePlayerRunTest : public PlayerRunTest, public ::testing::WithParamInte
     const auto deadline = Clock::now() + kPatience;
     std::vector<Piece> heard;
     int lost = 0;
-    std::size_t putBack = 0;
     while (Clock::now() < deadline) {
-      heard = pulse_servers::ForgiveRewinds(Pieces(ReadSamples(sound_)), *server_, putBack);
+      heard = Pieces(ReadSamples(sound_));
       lost = 0;
       if (GetParam() == "PipeWirePulse") heard = pulse_servers::JoinLostCycles(heard, lost);
       if (heard.size() >= pieces) break;
@@ -55,7 +54,6 @@ class PulsePlayerRunTest : public PlayerRunTest, public ::testing::WithParamInte
     if (lost > 0)
       std::printf("[ server  ] PipeWirePulse: %d graph cycles of silence in place of sound\n",
                   lost);
-    pulse_servers::PrintPutBack(putBack);
     return heard;
   }
 

@@ -86,7 +86,6 @@ class PulseOutputBase : public ::testing::Test {
     return MsSince(start);
   }
   const std::string& Sound() const { return sound_; }
-  const SoundServer& Server() const { return *server_; }
   static DWORD Status(IDirectSoundBuffer* buffer) {
     DWORD status = 0;
     EXPECT_EQ(buffer->GetStatus(&status), DS_OK);
@@ -228,10 +227,7 @@ class BusyCores {
 // PulseAudio server loses on a busy machine joined (and counted) again.
 std::vector<Piece> HeardAroundAPause(PulseOutputBase& test, IDirectSoundBuffer* title,
                                      const std::string& kind) {
-  std::size_t putBack = 0;
   std::vector<Piece> heard = PausedPlay(test, title, kind.c_str());
-  heard = ForgiveRewinds(heard, test.Server(), putBack);
-  PrintPutBack(putBack);
   std::size_t unplayed = 0;
   if (kind == "PipeWirePulse") {
     int lost = 0;
@@ -290,9 +286,7 @@ TEST_P(PulseOutputTest, AServerThatDiesMidTitleIsALostDeviceAndFoundAgainOnTheNe
   ASSERT_EQ(again->Play(0, 0, 0), DS_OK);
   ASSERT_TRUE(WaitFor([&] { return Status(again.get()) == 0; }));
   ASSERT_TRUE(WaitFor([&] { return !Pieces(ReadRaw(sound_)).empty(); }));
-  std::size_t putBack = 0;
-  std::vector<Piece> heard = ForgiveRewinds(Pieces(ReadRaw(sound_)), *server_, putBack);
-  PrintPutBack(putBack);
+  std::vector<Piece> heard = Pieces(ReadRaw(sound_));
   int lost = 0;
   if (GetParam() == "PipeWirePulse") heard = JoinLostCycles(heard, lost);
   const Piece first = heard.front();
@@ -324,8 +318,7 @@ std::optional<std::size_t> SilenceAtAStopEvent(PulseOutputBase& test, IDirectSou
   }
   std::vector<Piece> heard;
   WaitFor([&] {
-    std::size_t putBack = 0;
-    heard = ForgiveRewinds(Pieces(ReadRaw(test.Sound(), start)), test.Server(), putBack);
+    heard = Pieces(ReadRaw(test.Sound(), start));
     return !heard.empty() && heard.back().id == 2 &&
            heard.back().first + heard.back().frames == frames;
   });
@@ -397,9 +390,7 @@ TEST_P(SinkRateChangeTest, ASinkLoadedAnewAtAnotherRateIsALostDeviceAndTheNextTi
   ASSERT_TRUE(WaitFor([&] { return Status(playing.get()) == 0; }));
   EXPECT_EQ(playing->Play(0, 0, DSBPLAY_LOOPING), DSERR_INVALIDCALL);
 
-  std::size_t putBack = 0;
-  const std::vector<Piece> heard = ForgiveRewinds(Pieces(ReadRaw(Sound())), *server_, putBack);
-  PrintPutBack(putBack);
+  const std::vector<Piece> heard = Pieces(ReadRaw(Sound()));
   ASSERT_GE(heard.size(), 2u) << Describe(heard);
   EXPECT_EQ(heard[0], (Piece{4, 0, kRate / 2, 0})) << Describe(heard);
   // Title 5 from its start, in order, up to where the old sink went.

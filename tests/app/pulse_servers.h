@@ -1,6 +1,6 @@
 #pragma once
 // Sound servers of a test's own, each with a 44.1 kHz stereo null sink whose
-// monitor can be recorded: the desktops users have. PulseAudio with a sink
+// sound can be recorded as it is finally played: the desktops users have. PulseAudio with a sink
 // that rewinds (its default, as its ALSA sinks with timer scheduling do),
 // PulseAudio with one that cannot (norewinds=1, as Bluetooth and the virtual
 // sinks of sound effect programs), PipeWire with WirePlumber spoken to
@@ -60,7 +60,7 @@ class SoundServer {
         std::vector<std::string>{"sh", "-c",
                                  "exec parec --raw --format=s16le --rate=44100 --channels=2"
                                  " --latency-msec=20 -d \"$2\" >\"$0\" 2>\"$1\"",
-                                 file, folder_ + "/recorder-log.txt", Sink() + ".monitor"},
+                                 file, folder_ + "/recorder-log.txt", Heard()},
         EnvironmentWith(ClientEnv()));
     Settle();
   }
@@ -89,6 +89,9 @@ class SoundServer {
     return std::nullopt;
   }
 
+  // The source that carries what the sink finally plays.
+  virtual std::string Heard() const { return Sink() + ".monitor"; }
+
   // Ends the server at once, as a crash would (the recorder goes too).
   virtual void Kill() = 0;
 
@@ -116,9 +119,7 @@ class SoundServer {
   std::optional<Child> recorder_;
 };
 
-// PulseAudio with one null sink, which rewinds unless told not to. Its log
-// is at debug level: it names every rewind, which the recording of its
-// monitor does not show (ForgiveRewinds).
+// PulseAudio with one null sink, which rewinds unless told not to.
 class PulseAudioServer final : public SoundServer {
  public:
   enum class Sink { Rewinding, NoRewinds, None };
@@ -130,6 +131,7 @@ class PulseAudioServer final : public SoundServer {
       script += "load-module module-null-sink " + SinkOptions(44100) +
                 "\nset-default-sink sonelka_sink\n";
     }
+    if (rewinds_) script += "load-module module-null-sink " + kHeardSinkOptions + "\n" + Loopback();
     script += "load-module module-native-protocol-unix auth-anonymous=1 socket=" + folder_ +
               "/runtime/pulse/native\n";
     WriteFile(folder_ + "/server.pa", script);
@@ -137,7 +139,7 @@ class PulseAudioServer final : public SoundServer {
         std::vector<std::string>{"pulseaudio", "-n", "-F", folder_ + "/server.pa", "--daemonize=no",
                                  "--exit-idle-time=-1", "--use-pid-file=no", "--system=no",
                                  "--realtime=no", "--high-priority=no", "--log-target=stderr",
-                                 "--log-level=debug"},
+                                 "--resample-method=trivial"},
         EnvironmentWith({"XDG_RUNTIME_DIR=" + folder_ + "/runtime", "HOME=" + folder_ + "/home",
                          "PULSE_RUNTIME_PATH=" + folder_ + "/runtime/pulse"}),
         folder_ + "/server-log.txt");
@@ -145,6 +147,9 @@ class PulseAudioServer final : public SoundServer {
   }
   std::string Name() const override { return rewinds_ ? "PulseAudio" : "PulseAudioNoRewinds"; }
   std::string Sink() const override { return "sonelka_sink"; }
+  std::string Heard() const override {
+    return rewinds_ ? "sonelka_heard.monitor" : Sink() + ".monitor";
+  }
   void Kill() override {
     recorder_.reset();
     server_.reset();
@@ -172,22 +177,50 @@ class PulseAudioServer final : public SoundServer {
   // the sink anew, and the streams on the old one are ended (the recorder's
   // too). False when the server does not do it.
   bool LoadSinkAnew(int rate) {
-    const auto modules = Pactl({"list", "short", "modules"});
-    if (!modules) return false;
-    const auto at = modules->find("module-null-sink");
-    if (at == std::string::npos) return false;
-    const std::string line = modules->substr(modules->rfind('\n', at) + 1);
-    const std::string index = line.substr(0, line.find_first_of(" \t"));
-    return Pactl({"unload-module", index}) &&
-           Pactl({"load-module", "module-null-sink", SinkOptions(rate)}) &&
-           Pactl({"set-default-sink", Sink()});
+    // The loopback and the sink it plays into go first: the streams of a
+    // sink that goes are moved to any other sink there is. The recording
+    // ends as it does where it records the sink itself, with what went out
+    // before: the loopback drops what it still holds as it goes.
+    recorder_.reset();
+    for (const char* module : {"module-loopback", "sink_name=sonelka_heard", "module-null-sink"}) {
+      const auto index = ModuleIndex(module);
+      if (index.empty() && std::string(module) == "module-null-sink") return false;
+      if (!index.empty() && !Pactl({"unload-module", index})) return false;
+    }
+    if (!Pactl({"load-module", "module-null-sink", SinkOptions(rate)}) ||
+        !Pactl({"set-default-sink", Sink()})) {
+      return false;
+    }
+    return !rewinds_ || (Pactl({"load-module", "module-null-sink", kHeardSinkOptions}) &&
+                         Pactl({"load-module", "module-loopback", kLoopbackOptions}));
   }
 
  private:
+  // The index of the first module whose line names `text`, or nothing.
+  std::string ModuleIndex(const std::string& text) const {
+    const auto modules = Pactl({"list", "short", "modules"});
+    const auto at = modules ? modules->find(text) : std::string::npos;
+    if (at == std::string::npos) return {};
+    const std::string line = modules->substr(modules->rfind('\n', at) + 1);
+    return line.substr(0, line.find_first_of(" \t"));
+  }
   std::string SinkOptions(int rate) const {
     return "sink_name=sonelka_sink rate=" + std::to_string(rate) + " channels=2 format=s16le" +
            (rewinds_ ? "" : " norewinds=1");
   }
+
+  // A sink that rewinds takes back what it has rendered ahead, but its
+  // monitor has already handed that on to a recorder: a recording of it
+  // holds sound that was never heard. A loopback takes such rewinds back
+  // from its own queue, so a second sink, one that cannot rewind, plays what
+  // the first finally played. At one rate and without rate adjustments, the
+  // trivial resampler copies it sample for sample.
+  static std::string Loopback() { return "load-module module-loopback " + kLoopbackOptions + "\n"; }
+  static inline const std::string kHeardSinkOptions =
+      "sink_name=sonelka_heard rate=44100 channels=2 format=s16le norewinds=1";
+  static inline const std::string kLoopbackOptions =
+      "source=sonelka_sink.monitor sink=sonelka_heard adjust_time=0 latency_msec=100"
+      " source_dont_move=1 sink_dont_move=1";
 
   bool rewinds_;
   std::optional<Child> server_;
@@ -308,62 +341,6 @@ inline std::size_t UnplayedBeforePause(const player::Piece& paused, const player
 // The kinds, as test parameters name them.
 inline const std::vector<std::string> kServers = {"PulseAudio", "PulseAudioNoRewinds", "PipeWire",
                                                   "PipeWirePulse"};
-
-// A PulseAudio sink that rewinds takes back what it has rendered ahead
-// whenever sound is written where it already read (a corked stream that
-// starts, a write that lands just behind its read index) and renders that
-// stretch anew, so the new sound is heard whole. Its monitor had already
-// handed the old stretch on to the recorder, though, and drops as much of
-// what follows: the recording of a piece that begins then lacks its first
-// frames (seen 21 to 4410 at a stream's start; 75 once at a start on a
-// running stream). Such a piece is only forgiven where the server's debug
-// log shows the sink took back exactly that many frames ("Rewound N bytes."):
-// a write that landed further back than the sink could still take back, a
-// real loss, shows a smaller rewind than the frames missing and fails. A
-// piece after silence that goes on past where the title before it ended
-// (a resume) is taken to start there, any other at the title's frame 0. Each logged rewind forgives
-// one piece; everything else must arrive exactly.
-inline std::vector<std::size_t> RewoundFrames(const std::string& serverLog) {
-  std::vector<std::size_t> rewound;
-  const std::string word = "Rewound ";
-  for (std::size_t at = serverLog.find(word); at != std::string::npos;
-       at = serverLog.find(word, at + 1)) {
-    const std::size_t bytes = std::strtoull(serverLog.c_str() + at + word.size(), nullptr, 10);
-    if (bytes > 0) rewound.push_back(bytes / 4);
-  }
-  return rewound;
-}
-
-// The log is read here, after the recording the pieces came from, so that
-// it names every rewind that recording shows.
-inline std::vector<player::Piece> ForgiveRewinds(std::vector<player::Piece> pieces,
-                                                 const SoundServer& server, std::size_t& putBack) {
-  putBack = 0;
-  if (server.Name() != "PulseAudio") return pieces;
-  std::vector<std::size_t> rewound = RewoundFrames(server.Log());
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    player::Piece& p = pieces[i];
-    if (p.id < 0 || (i > 0 && p.silenceBefore == 0)) continue;
-    const player::Piece* before = i > 0 ? &pieces[i - 1] : nullptr;
-    const std::size_t end = before && before->id == p.id ? before->first + before->frames : 0;
-    const std::size_t expected = p.first >= end ? end : 0;  // a resume, else a start
-    if (p.first <= expected) continue;
-    const std::size_t missing = p.first - expected;
-    const auto match = std::find(rewound.begin(), rewound.end(), missing);
-    if (match == rewound.end()) continue;
-    rewound.erase(match);
-    putBack += missing;
-    p.first = expected;
-    p.frames += missing;
-    p.silenceBefore -= std::min(p.silenceBefore, missing);
-  }
-  return pieces;
-}
-
-inline void PrintPutBack(std::size_t putBack) {
-  if (putBack == 0) return;
-  std::printf("[ server  ] PulseAudio: the recorder lost %zu frames the sink took back\n", putBack);
-}
 
 inline std::unique_ptr<SoundServer> StartServer(const std::string& kind,
                                                 const std::string& folder) {
