@@ -20,10 +20,13 @@
 # processes (pulseaudio; pipewire, wireplumber and pipewire-pulse),
 # *_total_cpu_ms_per_s both; *_wakeups_per_s their voluntary context switches,
 # all threads summed. sonelka_* is the engine playing it (pulse_bench play),
-# peer_* the server's own player: paplay, on PipeWire natively pw-play. CPU on
-# this machine varies 3x from run to run, so the two take turns, 5 rounds
-# each, and the figures are medians. Each run's figures, thread by thread,
-# are kept in $dir/sound_usage.txt.
+# peer_* the server's own player: paplay, on PipeWire natively pw-play, as
+# they come (paplay asks for two seconds, pw-play for a 2048-frame quantum);
+# peer_near_* the same player asking for the latency Sonelka plays at (no
+# goal: it shows what that latency costs the server). CPU on this machine
+# varies 3x from run to run, so the three take turns, 5 rounds each, and the
+# figures are medians. Each run's figures, thread by thread, are kept in
+# $dir/sound_usage.txt.
 #
 # The latencies are seen at the sink's monitor, recorded by parec, and include
 # the recorder's own. On PulseAudio the recorder asks for 40 ms, more than the
@@ -169,20 +172,25 @@ usage_once() { # who suffix command...
   fi
   { echo "== $who $suffix: $*"; cat "$sound_dir/once.txt"; } >>"$dir/sound_usage.txt"
 }
-usage_figures() { # suffix output peer
+usage_figures() { # suffix output peer peer-at-our-latency...
   local suffix=$1 output=$2 peer=$3 title=$sound_dir/title.wav who name round
+  shift 3
+  local -a near=("$@" "$title")
   : >"$sound_dir/usage_sonelka.txt"
   : >"$sound_dir/usage_peer.txt"
+  : >"$sound_dir/usage_peer_near.txt"
   for round in 1 2 3 4 5; do
     if ((round % 2)); then
       usage_once sonelka "$suffix" env SONELKA_OUTPUT="$output" "$pulse_bench" play "$title"
       usage_once peer "$suffix" "$peer" "$title"
+      usage_once peer_near "$suffix" "${near[@]}"
     else
+      usage_once peer_near "$suffix" "${near[@]}"
       usage_once peer "$suffix" "$peer" "$title"
       usage_once sonelka "$suffix" env SONELKA_OUTPUT="$output" "$pulse_bench" play "$title"
     fi
   done
-  for who in sonelka peer; do
+  for who in sonelka peer peer_near; do
     for name in client_cpu_ms_per_s server_cpu_ms_per_s total_cpu_ms_per_s \
       client_wakeups_per_s server_wakeups_per_s; do
       echo "${who}_${name}_$suffix=$(sed -n "s/^$name=//p" "$sound_dir/usage_$who.txt" | median)"
@@ -191,21 +199,27 @@ usage_figures() { # suffix output peer
 }
 
 # Runs every figure of one server row.
-server_row() { # suffix output peer recorder-ms
-  echo "the sound server, $1: latencies 7 times, then 20 s of Sonelka and $3 5 times each..." >&2
-  latency_figures "$1" "$2" "$4"
-  usage_figures "$1" "$2" "$3"
+server_row() { # suffix output peer recorder-ms peer-at-our-latency...
+  local suffix=$1 output=$2 peer=$3 recorder=$4
+  shift 4
+  echo "the sound server, $suffix: latencies 7 times, then 20 s of Sonelka, $peer and $* 5 times each..." >&2
+  latency_figures "$suffix" "$output" "$recorder"
+  usage_figures "$suffix" "$output" "$peer" "$@"
 }
 
+# The peers at the latency Sonelka plays at, for comparison: paplay asks a
+# PulseAudio sink for (60 - 2 x 10) / 2 = 20 ms, as Sonelka does; pw-play for
+# Sonelka's graph quantum.
+paplay_near=(paplay --latency-msec=60 --process-time-msec=10)
 pulse_start "$sound_dir/pulse-rewind" ""
-server_row pulse_rewind pulse paplay 40
+server_row pulse_rewind pulse paplay 40 "${paplay_near[@]}"
 server_stop
 pulse_start "$sound_dir/pulse-norewinds" norewinds=1
-server_row pulse_norewinds pulse paplay 40
+server_row pulse_norewinds pulse paplay 40 "${paplay_near[@]}"
 server_stop
 pipewire_start "$sound_dir/pipewire"
-server_row pipewire pipewire pw-play 5
-server_row pipewire_pulse pulse paplay 5
+server_row pipewire pipewire pw-play 5 pw-play --latency=1024
+server_row pipewire_pulse pulse paplay 5 "${paplay_near[@]}"
 server_stop
 trap - EXIT
 rm -rf "$sound_dir"
