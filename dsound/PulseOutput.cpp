@@ -41,8 +41,10 @@ constexpr pa_usec_t UsecOf(std::uint64_t frames) { return frames * PA_USEC_PER_S
 
 // Queued ahead of the server's read index: the dropout headroom. A deep
 // queue costs no latency, as every change rewrites it; a quarter second
-// still ran dry with both cores loaded.
-constexpr std::size_t kQueueFrames = FramesIn(500 * PA_USEC_PER_MSEC);
+// still ran dry with both cores loaded. It is topped up once it lacks a
+// chunk, at a tick: what is left then, at least the queue minus a chunk and
+// a tick (here more than a third of a second), is the headroom.
+constexpr std::size_t kQueueFrames = FramesIn(750 * PA_USEC_PER_MSEC);
 // What the sink keeps for itself: the server takes the queue minus two of
 // the steps it asks for data in (PulseAudio as PipeWire's server). A larger
 // sink buffer costs the server fewer wake-ups, but the sink then reads ahead
@@ -51,8 +53,10 @@ constexpr std::size_t kQueueFrames = FramesIn(500 * PA_USEC_PER_MSEC);
 constexpr std::size_t kPulseSinkFrames = FramesIn(20 * PA_USEC_PER_MSEC);
 constexpr std::size_t kPipeWireSinkFrames = 1024;
 constexpr std::size_t StepFrames(std::size_t sink) { return (kQueueFrames - sink) / 2; }
-// Topped up in writes at least this large: fewer writes, less CPU.
-constexpr std::size_t kChunkFrames = 4096;
+// Topped up in writes at least this large: fewer writes, less CPU. Each
+// write wakes two of the server's threads: at 4096 frames, writes were a
+// sixth of its wake-ups.
+constexpr std::size_t kChunkFrames = 8192;
 // A rewrite sends this much first, so that it arrives before the server has
 // read on much further than the estimate it starts from.
 constexpr std::size_t kFirstRewriteFrames = 1024;
@@ -67,7 +71,7 @@ constexpr std::size_t kRewindMarginFrames = FramesIn(5 * PA_USEC_PER_MSEC);
 // played, its end), so notifications come on time, and otherwise as often as
 // the queue takes a chunk: a tick every few milliseconds cost the client a
 // hundred wake-ups a second.
-constexpr pa_usec_t kTopUpUsec = 100 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kTopUpUsec = 200 * PA_USEC_PER_MSEC;
 static_assert(kChunkFrames * PA_USEC_PER_SEC / kOutputRate < kTopUpUsec);
 constexpr pa_usec_t kMinTickUsec = PA_USEC_PER_MSEC;
 constexpr pa_usec_t kIdleUsec = PA_USEC_PER_SEC;
