@@ -12,7 +12,7 @@
 // came a cycle later, after the next cycle had gone out silent. A stopped
 // voice stops mixing at once and the frames it mixed play out, so a resume
 // continues right after the last frame that went out. Start and Stop reach
-// the sink with the next cycle: within 23 ms at 1024 frames, plus the
+// the sink with the next cycle: within 12 ms at 512 frames, plus the
 // device's own delay. A stream with nothing to play for a second goes
 // inactive, so the graph can idle and the sink suspend; a device's change
 // wakes it.
@@ -50,9 +50,11 @@ namespace dsound::detail {
 namespace {
 
 constexpr std::uint32_t kPwFrameBytes = kOutputChannels * sizeof(std::int16_t);
-// One graph cycle: what is queued ahead, so the latency of Start and Stop.
-constexpr std::uint32_t kPwCycleFrames = 1024;
-constexpr const char* kPwNodeLatency = "1024/44100";  // kPwCycleFrames at the output's rate
+// One graph cycle: what is queued ahead, so the latency of Start and Stop,
+// and the silence before a title started on the stop event of the one before.
+// At 1024 frames Start and Stop took over 30 ms; fewer cost more wake-ups.
+constexpr std::uint32_t kPwCycleFrames = 512;
+constexpr const char* kPwNodeLatency = "512/44100";  // kPwCycleFrames at the output's rate
 constexpr std::int64_t kPwOpenTimeoutNsec = 3 * SPA_NSEC_PER_SEC;
 constexpr std::uint64_t kPwIdleFrames = kOutputRate;  // a second
 

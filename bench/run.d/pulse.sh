@@ -5,8 +5,9 @@
 #                     PulseAudio's ALSA sinks do (libpulse output)
 #   _pulse_norewinds  PulseAudio, null sink with norewinds=1, as network and
 #                     Bluetooth sinks are (libpulse output)
-#   _pipewire         PipeWire + WirePlumber, graph quantum 1024 frames, the
-#                     native output (SONELKA_OUTPUT=pipewire)
+#   _pipewire         PipeWire + WirePlumber, graph quantum 1024 frames (512
+#                     while a stream asks for less), the native output
+#                     (SONELKA_OUTPUT=pipewire), which asks for 512
 #   _pipewire_pulse   the same daemon through pipewire-pulse (libpulse output)
 # Goals:
 #   start_ms               < 30  Play to the first sample at the sink's monitor
@@ -33,9 +34,12 @@
 # player does: the sink's latency is the lowest its streams and its monitor's
 # ask for, and a 5 ms recorder made the sinks run at 5 ms, which hid that a
 # non-rewinding sink at the player's own 20 ms plays on for two of its blocks
-# after Stop. On PipeWire no request goes below the 1024-frame quantum, so the
-# recorder asks for 5 ms, and pipewire-pulse hands on every quantum at once
-# (at 40 ms it waited for a second one now and then: up to 23 ms more). A null
+# after Stop. On PipeWire no request goes below the 512-frame quantum, the
+# native output's, so the recorder asks for 5 ms, and pipewire-pulse hands on
+# every quantum at once (at 24 ms it waits for more: Start 29 ms, Stop 34 ms
+# where 5 ms saw 16 and 22). The graph then runs at 512 frames for the
+# libpulse output too, which alone leaves it at 1024: there start_ms is about
+# 15 ms lower than on a desktop where nothing else plays. A null
 # sink hands each block to its monitor when it renders it, up to one block
 # (here 20 ms; PipeWire: a quantum) before it is "played", so without rewinds
 # start_ms and stop_ms are the time until the server has taken the change in.

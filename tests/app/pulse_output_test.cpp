@@ -338,13 +338,14 @@ std::optional<std::size_t> SilenceAtAStopEvent(PulseOutputBase& test, IDirectSou
 }
 
 // The window starts the next title on the stop event of the one before. It
-// follows with less silence than one of PipeWire's graph cycles (1024
-// frames) on every server: a PulseAudio sink's block is smaller, and the
-// event comes as the cycle holding the end goes out. (Were it signalled once
-// that cycle had been played, the next cycle would go out silent first.) A
-// busy machine may keep this thread from starting the title within a cycle,
-// or PipeWire's PulseAudio server lose a cycle: up to three tries, each of
-// which must bring both titles whole but there.
+// follows with less silence than one of PipeWire's graph cycles
+// (kGraphCycleFrames) on every server: the libpulse output writes it over
+// what is queued, and the native one's event comes as the cycle holding the
+// end goes out. (Were it signalled once that cycle had been played, the next
+// cycle would go out silent first.) A busy machine may keep this thread from
+// starting the title within a cycle, or PipeWire's PulseAudio server lose a
+// cycle: up to three tries, each of which must bring both titles whole but
+// there.
 TEST_P(PulseOutputTest, ATitleStartedOnTheStopEventOfTheOneBeforeFollowsWithinAGraphCycle) {
   ASSERT_EQ(Create(), DS_OK);
   auto first = Title(1, kRate / 2);
@@ -359,7 +360,7 @@ TEST_P(PulseOutputTest, ATitleStartedOnTheStopEventOfTheOneBeforeFollowsWithinAG
   bool followed = false;
   for (int attempt = 0; attempt < 3 && !followed && !HasFailure(); ++attempt) {
     const auto silence = SilenceAtAStopEvent(*this, first.get(), second.get(), stopped, GetParam());
-    followed = silence && *silence < 1024;
+    followed = silence && *silence < kGraphCycleFrames;
   }
   CloseHandle(stopped);
   EXPECT_TRUE(followed);

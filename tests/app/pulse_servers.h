@@ -290,21 +290,27 @@ class PipeWireServer final : public SoundServer {
   std::optional<Child> pulse_;
 };
 
-// PipeWire on a busy machine now and then plays whole graph cycles (1024
-// frames) of silence, or seldom of something else, in place of sound that
-// was queued, or before it (paplay's sound too), also the first cycles of a
-// title that begins: such pieces are joined and counted, and only on
-// PipeWire. A pause is longer than a few cycles and skips no frame.
+// The graph cycle of the private PipeWire while a test records its sink:
+// the quantum the native output and the recorder ask for
+// (testsupport/pipewire-config allows no smaller one).
+constexpr std::size_t kGraphCycleFrames = 512;
+
+// PipeWire on a busy machine now and then plays whole graph cycles of
+// silence, or seldom of something else, in place of sound that was queued,
+// or before it (paplay's sound too), also the first cycles of a title that
+// begins: such pieces are joined and counted, and only on PipeWire. A pause
+// is longer than a few cycles (4096 frames) and skips no frame.
 inline std::vector<player::Piece> JoinLostCycles(const std::vector<player::Piece>& pieces,
                                                  int& lost) {
+  constexpr std::size_t cycle = kGraphCycleFrames;
   std::vector<player::Piece> joined;
   for (player::Piece p : pieces) {
-    if (p.id < 0 && p.frames % 1024 == 0 && p.frames <= 4096) {
+    if (p.id < 0 && p.frames % cycle == 0 && p.frames <= 4096) {
       ++lost;
       continue;
     }
     const bool begins = joined.empty() || joined.back().id != p.id;
-    if (begins && p.first > 0 && p.first <= 2048 && p.first % 1024 == 0) {
+    if (begins && p.first > 0 && p.first <= 2048 && p.first % cycle == 0) {
       ++lost;
       p.frames += p.first;
       p.first = 0;
@@ -312,9 +318,9 @@ inline std::vector<player::Piece> JoinLostCycles(const std::vector<player::Piece
     if (!joined.empty()) {
       player::Piece& last = joined.back();
       const std::size_t end = last.first + last.frames;
-      const bool replaced = p.first > end && (p.first - end) % 1024 == 0;
+      const bool replaced = p.first > end && (p.first - end) % cycle == 0;
       const bool inserted = p.first == end && p.silenceBefore <= 4096;
-      if (p.id == last.id && (replaced || inserted) && p.silenceBefore % 1024 == 0) {
+      if (p.id == last.id && (replaced || inserted) && p.silenceBefore % cycle == 0) {
         ++lost;
         last.frames = p.first + p.frames - last.first;
         continue;
@@ -325,14 +331,14 @@ inline std::vector<player::Piece> JoinLostCycles(const std::vector<player::Piece
   return joined;
 }
 
-// PipeWire's PulseAudio server on a loaded machine was seen to leave 577 to
-// 647 frames (part of a graph cycle) unplayed just before the point a pause
-// was written at, as it replaces whole cycles with silence within a title
+// PipeWire's PulseAudio server on a loaded machine was seen to leave part of
+// a graph cycle (at 1024-frame cycles 577 to 647 frames) unplayed just before
+// the point a pause was written at, as it replaces whole cycles with silence within a title
 // (JoinLostCycles). The frames it left out between the paused piece and the
 // one that resumes it, printed; less than a cycle, or 0.
 inline std::size_t UnplayedBeforePause(const player::Piece& paused, const player::Piece& resumed) {
   const std::size_t end = paused.first + paused.frames;
-  if (resumed.first <= end || resumed.first - end >= 1024) return 0;
+  if (resumed.first <= end || resumed.first - end >= kGraphCycleFrames) return 0;
   std::printf("[ server  ] PipeWirePulse: %zu frames before the pause not played\n",
               resumed.first - end);
   return resumed.first - end;
