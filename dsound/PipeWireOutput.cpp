@@ -52,7 +52,8 @@ namespace {
 constexpr std::uint32_t kPwFrameBytes = kOutputChannels * sizeof(std::int16_t);
 // One graph cycle: what is queued ahead, so the latency of Start and Stop,
 // and the silence before a title started on the stop event of the one before.
-// At 1024 frames Start and Stop took over 30 ms; fewer cost more wake-ups.
+// At 1024 frames Start and Stop took over 30 ms; each halving doubles the
+// wake-ups of player and server.
 constexpr std::uint32_t kPwCycleFrames = 512;
 constexpr const char* kPwNodeLatency = "512/44100";  // kPwCycleFrames at the output's rate
 constexpr std::int64_t kPwOpenTimeoutNsec = 3 * SPA_NSEC_PER_SEC;
