@@ -222,7 +222,7 @@ pulse_start "$sound_dir/pulse-norewinds" norewinds=1
 server_row pulse_norewinds pulse paplay 40 "${paplay_near[@]}"
 server_stop
 pipewire_start "$sound_dir/pipewire"
-server_row pipewire pipewire pw-play 5 pw-play --latency=1024
+server_row pipewire pipewire pw-play 5 pw-play --latency=512
 server_row pipewire_pulse pulse paplay 5 "${paplay_near[@]}"
 server_stop
 trap - EXIT
