@@ -333,9 +333,9 @@ inline std::vector<player::Piece> JoinLostCycles(const std::vector<player::Piece
 
 // PipeWire's PulseAudio server on a loaded machine was seen to leave part of
 // a graph cycle (at 1024-frame cycles 577 to 647 frames) unplayed just before
-// the point a pause was written at, as it replaces whole cycles with silence within a title
-// (JoinLostCycles). The frames it left out between the paused piece and the
-// one that resumes it, printed; less than a cycle, or 0.
+// the point a pause was written at, as it replaces whole cycles with silence
+// within a title (JoinLostCycles). The frames it left out between the paused
+// piece and the one that resumes it, printed; less than a cycle, or 0.
 inline std::size_t UnplayedBeforePause(const player::Piece& paused, const player::Piece& resumed) {
   const std::size_t end = paused.first + paused.frames;
   if (resumed.first <= end || resumed.first - end >= kGraphCycleFrames) return 0;
