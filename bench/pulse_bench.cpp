@@ -2,12 +2,14 @@
 // names (bench/run.d/pulse.sh starts private ones; SONELKA_OUTPUT=pipewire
 // speaks to PipeWire natively, anything else goes through libpulse):
 //   pulse_bench wav FILE SECONDS       writes a quiet, never silent CD-audio title
-//   pulse_bench latency RECORDING      the sink's monitor is being recorded raw
+//   pulse_bench latency RECORDING [LONGER]
+//                                      the sink's monitor is being recorded raw
 //                                      into RECORDING; prints start_ms (Play to
 //                                      the first sample there), stop_ms (Stop to
 //                                      silence) and title_change_extra_ms (the
 //                                      silence between a title that ends and the
-//                                      next one, started on its stop event)
+//                                      next one, started on its stop event; the
+//                                      first is a second and LONGER frames long)
 //   pulse_bench play FILE              plays FILE through the engine, as the
 //                                      window does, to its stop event
 //   pulse_bench usage PIDS SECONDS COMMAND...
@@ -137,12 +139,14 @@ void UseServerOutput() {
   }
 }
 
-int Latency(const std::string& recording) {
+// `longer`: frames the first title has beyond a second, so that runs can
+// end it at other points of a graph cycle.
+int Latency(const std::string& recording, std::size_t longer) {
   UseServerOutput();
   IDirectSound* raw = nullptr;
   if (FAILED(DirectSoundCreate(nullptr, &raw, nullptr))) return 1;
   Ref<IDirectSound> ds(raw);
-  auto first = Title(ds.get(), kRate);
+  auto first = Title(ds.get(), kRate + longer);
   auto second = Title(ds.get(), kRate / 2);
   if (!first || !second) return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // corked by now
@@ -340,11 +344,13 @@ int Usage(const std::string& pidList, double seconds, char** command) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "wav" && argc == 4) return WriteWav(argv[2], std::atoi(argv[3]));
-  if (mode == "latency" && argc == 3) return Latency(argv[2]);
+  if (mode == "latency" && (argc == 3 || argc == 4)) {
+    return Latency(argv[2], argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 0);
+  }
   if (mode == "play" && argc == 3) return Play(argv[2]);
   if (mode == "usage" && argc > 4) return Usage(argv[2], std::atof(argv[3]), argv + 4);
   std::fprintf(stderr,
-               "usage: pulse_bench wav FILE SECONDS | latency RECORDING | play FILE |"
+               "usage: pulse_bench wav FILE SECONDS | latency RECORDING [LONGER] | play FILE |"
                " usage PIDS SECONDS COMMAND...\n");
   return 2;
 }

@@ -13,7 +13,10 @@
 #   start_ms               < 30  Play to the first sample at the sink's monitor
 #   stop_ms                < 30  Stop to silence there
 #   title_change_extra_ms  < 10  silence between a title that ends and the
-#                                next, started on its stop event
+#                                next, started on its stop event: the median
+#                                over seven ends spread over a graph cycle
+#                                (a title ends anywhere in one), printed
+#                                beside it the longest, *_max (no goal)
 #   sonelka_total_cpu_ms_per_s    <= peer_total_cpu_ms_per_s
 #   sonelka_server_wakeups_per_s  <= peer_server_wakeups_per_s
 # where, per second of a 20 s title played to its end: *_client_cpu_ms_per_s
@@ -151,8 +154,10 @@ latency_figures() { # suffix output recorder-ms
   sleep 0.5
   settle
   : >"$out"
-  for _ in $(seq 7); do
-    "${client[@]}" SONELKA_OUTPUT="$2" "$pulse_bench" latency "$rec" >>"$out" || true
+  # The first title of run k is 146 k frames longer than a second: its end
+  # falls at seven points spread over a 1024-frame cycle (and over two of 512).
+  for k in $(seq 0 6); do
+    "${client[@]}" SONELKA_OUTPUT="$2" "$pulse_bench" latency "$rec" $((146 * k)) >>"$out" || true
   done
   kill "$parec_pid" 2>/dev/null || true
   wait "$parec_pid" 2>/dev/null || true
@@ -160,6 +165,7 @@ latency_figures() { # suffix output recorder-ms
   for name in start_ms stop_ms title_change_extra_ms; do
     echo "${name}_$1=$(sed -n "s/^$name=//p" "$out" | median)"
   done
+  echo "title_change_extra_ms_max_$1=$(sed -n "s/^title_change_extra_ms=//p" "$out" | sort -g | tail -1)"
 }
 
 usage_once() { # who suffix command...
