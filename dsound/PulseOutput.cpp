@@ -51,7 +51,7 @@ constexpr std::size_t kQueueFrames = FramesIn(750 * PA_USEC_PER_MSEC);
 // in larger blocks, and every rewrite must leave it that much more. PipeWire
 // runs its whole graph at that size, one quantum.
 constexpr std::size_t kPulseSinkFrames = FramesIn(20 * PA_USEC_PER_MSEC);
-constexpr std::size_t kPipeWireSinkFrames = 512;
+constexpr std::size_t kPipeWireSinkFrames = 1024;
 constexpr std::size_t StepFrames(std::size_t sink) { return (kQueueFrames - sink) / 2; }
 // Topped up in writes at least this large: fewer writes, less CPU. Each
 // write wakes two of the server's threads: at 4096 frames, writes were a

@@ -40,8 +40,10 @@
 # after Stop. On PipeWire no request goes below the 512-frame quantum, the
 # native output's, so the recorder asks for 5 ms, and pipewire-pulse hands on
 # every quantum at once (at 24 ms it waits for more: Start 29 ms, Stop 34 ms
-# where 5 ms saw 16 and 22). The libpulse output asks pipewire-pulse for a
-# 512-frame quantum too. A null
+# where 5 ms saw 16 and 22). The graph then runs at 512 frames for the
+# libpulse output too, which alone leaves it at 1024 (at 512, its Stop went
+# from 57 to 46 ms, and the server's wake-ups from 200 to 380 a second): there
+# start_ms is about 15 ms lower than on a desktop where nothing else plays. A null
 # sink hands each block to its monitor when it renders it, up to one block
 # (here 20 ms; PipeWire: a quantum) before it is "played", so without rewinds
 # start_ms and stop_ms are the time until the server has taken the change in.
