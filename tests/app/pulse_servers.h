@@ -1,10 +1,11 @@
 #pragma once
 // Sound servers of a test's own, each with a 44.1 kHz stereo null sink whose
-// sound can be recorded as it is finally played: the desktops users have. PulseAudio with a sink
-// that rewinds (its default, as its ALSA sinks with timer scheduling do),
-// PulseAudio with one that cannot (norewinds=1, as Bluetooth and the virtual
-// sinks of sound effect programs), PipeWire with WirePlumber spoken to
-// natively, and the same PipeWire through its PulseAudio server. Every
+// sound can be recorded as it is finally played: the desktops users have.
+// PulseAudio with a sink that rewinds (its default, as its ALSA sinks with
+// timer scheduling do), PulseAudio with one that cannot (norewinds=1, as
+// Bluetooth and the virtual sinks of sound effect programs), PipeWire with
+// WirePlumber spoken to natively, and the same PipeWire through its
+// PulseAudio server. Every
 // process is started in a folder of the test's own and stopped by its
 // process id when the server object ends.
 #include <QDir>
@@ -131,7 +132,10 @@ class PulseAudioServer final : public SoundServer {
       script += "load-module module-null-sink " + SinkOptions(44100) +
                 "\nset-default-sink sonelka_sink\n";
     }
-    if (rewinds_) script += "load-module module-null-sink " + kHeardSinkOptions + "\n" + Loopback();
+    if (rewinds_) {
+      script += "load-module module-null-sink " + kHeardSinkOptions +
+                "\nload-module module-loopback " + kLoopbackOptions + "\n";
+    }
     script += "load-module module-native-protocol-unix auth-anonymous=1 socket=" + folder_ +
               "/runtime/pulse/native\n";
     WriteFile(folder_ + "/server.pa", script);
@@ -182,12 +186,13 @@ class PulseAudioServer final : public SoundServer {
     // ends as it does where it records the sink itself, with what went out
     // before: the loopback drops what it still holds as it goes.
     recorder_.reset();
-    for (const char* module : {"module-loopback", "sink_name=sonelka_heard", "module-null-sink"}) {
-      const auto index = ModuleIndex(module);
-      if (index.empty() && std::string(module) == "module-null-sink") return false;
+    for (const char* heard : {"module-loopback", "sink_name=sonelka_heard"}) {
+      const auto index = ModuleIndex(heard);
       if (!index.empty() && !Pactl({"unload-module", index})) return false;
     }
-    if (!Pactl({"load-module", "module-null-sink", SinkOptions(rate)}) ||
+    const auto sink = ModuleIndex("module-null-sink");
+    if (sink.empty() || !Pactl({"unload-module", sink}) ||
+        !Pactl({"load-module", "module-null-sink", SinkOptions(rate)}) ||
         !Pactl({"set-default-sink", Sink()})) {
       return false;
     }
@@ -214,8 +219,9 @@ class PulseAudioServer final : public SoundServer {
   // holds sound that was never heard. A loopback takes such rewinds back
   // from its own queue, so a second sink, one that cannot rewind, plays what
   // the first finally played. At one rate and without rate adjustments, the
-  // trivial resampler copies it sample for sample.
-  static std::string Loopback() { return "load-module module-loopback " + kLoopbackOptions + "\n"; }
+  // trivial resampler copies it sample for sample. Its queue of 100 ms holds
+  // more than the sink can take back at the latency the players ask for;
+  // at seconds it was seen to add and drop sound to keep its latency.
   static inline const std::string kHeardSinkOptions =
       "sink_name=sonelka_heard rate=44100 channels=2 format=s16le norewinds=1";
   static inline const std::string kLoopbackOptions =
