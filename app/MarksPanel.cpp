@@ -139,11 +139,7 @@ void MarksPanel::MarkHeard() {
         "„M“ setzt eine Marke bei dem, was gerade zu hören ist: diese Aufnahme spielt nicht.");
     return;
   }
-  try {
-    marks_.Split(shown_, {*heard}, "Marke beim Gehörten");
-  } catch (const disc::Refused& refusal) {
-    emit refused(PanelText(refusal.what()));
-  }
+  Tried([&] { marks_.Split(shown_, {*heard}, "Marke beim Gehörten"); });
   Refresh();
 }
 
@@ -168,6 +164,14 @@ void MarksPanel::Show(disc::TitleId id) {
   }
   if (!path_.empty() && !peaks_.count(path_) && !unreadable_.count(path_)) Read(path_);
   Refresh();
+}
+
+void MarksPanel::Tried(const std::function<void()>& edit) {
+  try {
+    edit();
+  } catch (const disc::Refused& refusal) {
+    emit refused(PanelText(refusal.what()));
+  }
 }
 
 void MarksPanel::Refresh() {
@@ -232,11 +236,7 @@ bool MarksPanel::PositionTyped() {
 void MarksPanel::SplitAtCursor() {
   if (!shown_) return;
   if (Position->isModified() && !PositionTyped()) return;
-  try {
-    marks_.Split(shown_, {Wave->Cursor()}, "Teilen");
-  } catch (const disc::Refused& refusal) {
-    emit refused(PanelText(refusal.what()));
-  }
+  Tried([&] { marks_.Split(shown_, {Wave->Cursor()}, "Teilen"); });
   Refresh();
 }
 
@@ -244,21 +244,13 @@ void MarksPanel::HiddenTrackAtCursor() {
   if (!shown_) return;
   if (Position->isModified() && !PositionTyped()) return;
   const std::int64_t at = Wave->Cursor();
-  try {
-    marks_.SetHiddenTrack(PieceAt(at), at);
-  } catch (const disc::Refused& refusal) {
-    emit refused(PanelText(refusal.what()));
-  }
+  Tried([&] { marks_.SetHiddenTrack(PieceAt(at), at); });
   Refresh();
 }
 
 void MarksPanel::RemoveMark() {
   if (!shown_) return;
-  try {
-    marks_.Remove(shown_);
-  } catch (const disc::Refused& refusal) {
-    emit refused(PanelText(refusal.what()));
-  }
+  Tried([&] { marks_.Remove(shown_); });
   Refresh();
 }
 
@@ -272,11 +264,7 @@ std::vector<std::int64_t> MarksPanel::Indexes(disc::TitleId id) const {
 }
 
 void MarksPanel::PutIndexes(disc::TitleId id, std::vector<std::int64_t> at, const QString& what) {
-  try {
-    marks_.SetIndexes(id, std::move(at), what);
-  } catch (const disc::Refused& refusal) {
-    emit refused(PanelText(refusal.what()));
-  }
+  Tried([&] { marks_.SetIndexes(id, std::move(at), what); });
   Refresh();
 }
 
@@ -338,11 +326,7 @@ void MarksPanel::MarkMoved(int mark, std::int64_t frame) {
   const std::vector<DiscMarks::Piece> pieces = marks_.Recording(shown_);
   const auto piece = static_cast<std::size_t>(mark) + 1;
   if (piece >= pieces.size()) return;
-  try {
-    marks_.Move(pieces[piece].Id, frame);
-  } catch (const disc::Refused& refusal) {
-    emit refused(PanelText(refusal.what()));
-  }
+  Tried([&] { marks_.Move(pieces[piece].Id, frame); });
   Refresh();
 }
 
@@ -376,11 +360,7 @@ void MarksPanel::SearchSilence(const levels::TSilenceOptions& options) {
         } else if (found.first.empty()) {
           emit refused("Keine Stille gefunden, die lang und leise genug ist, um dort zu teilen.");
         } else {
-          try {
-            marks_.Split(id, found.first, "Stille suchen");
-          } catch (const disc::Refused& refusal) {
-            emit refused(PanelText(refusal.what()));
-          }
+          Tried([&] { marks_.Split(id, found.first, "Stille suchen"); });
         }
         Refresh();
       });
@@ -414,11 +394,7 @@ void MarksPanel::ImportLabels(const std::string& path) {
                  " hat keine Marke innerhalb des gewählten Titels.");
     return;
   }
-  try {
-    marks_.Split(shown_, marks, "Audacity-Marken", std::move(names));
-  } catch (const disc::Refused& refusal) {
-    emit refused(PanelText(refusal.what()));
-  }
+  Tried([&] { marks_.Split(shown_, marks, "Audacity-Marken", std::move(names)); });
   Refresh();
 }
 

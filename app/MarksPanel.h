@@ -86,6 +86,8 @@ class MarksPanel : public QWidget {
 
  private:
   void Read(const std::string& path);
+  // Runs an edit of the marks; a refusal is told (refused), nothing changes.
+  void Tried(const std::function<void()>& edit);
   // Takes the typed position as the cursor; false after saying why not.
   bool PositionTyped();
   void MarkMoved(int mark, std::int64_t frame);

@@ -73,38 +73,25 @@ std::vector<Run> RunsOf(const disc::DiscLayout& layout, const std::vector<DiscSo
   return runs;
 }
 
-}  // namespace
+// Writes a CD-audio WAV file of `frames` frames to target, its samples put
+// by `fill`; what went wrong in the window's language, or an empty string.
+template <typename Fill>
+std::string WriteClip(const std::string& target, std::int64_t frames, const Fill& fill) {
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  const std::string header = wave::PcmWavHeader(2, static_cast<std::uint32_t>(disc::kCdRate), 16,
+                                                static_cast<std::uint32_t>(frames * 4));
+  out.write(header.data(), static_cast<std::streamsize>(header.size()));
+  fill(out);
+  out.close();
+  if (!out) return "Übergang anhören: " + target + " kann nicht geschrieben werden";
+  return {};
+}
 
-std::string WriteDiscTransition(const disc::DiscLayout& layout,
-                                const std::vector<DiscSource>& titles, std::size_t track,
-                                const std::string& target) noexcept {
+// Makes a clip with every failure told as text, nothing raised past it.
+template <typename Make>
+std::string Told(const Make& make) noexcept {
   try {
-    if (track >= layout.Tracks.size()) return "Übergang anhören: Diesen Track gibt es nicht";
-    const disc::Track& into = layout.Tracks[track];
-    const std::int64_t span = std::int64_t{kTransitionSeconds} * disc::kCdRate;
-    const std::int64_t pregap = (into.Start - into.Pregap) * disc::kFramesPerSector;
-    const std::int64_t first = std::max<std::int64_t>(pregap - span, 0);
-    const std::int64_t end = into.Start * disc::kFramesPerSector + span;
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    const std::string header = wave::PcmWavHeader(2, static_cast<std::uint32_t>(disc::kCdRate), 16,
-                                                  static_cast<std::uint32_t>((end - first) * 4));
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    std::int64_t at = first;
-    std::vector<std::optional<disc::SourceFormat>> formats(titles.size());
-    for (const Run& run : RunsOf(layout, titles)) {
-      const std::int64_t from = std::max(run.First, at);
-      const std::int64_t to = std::min(run.First + run.Frames, end);
-      if (to <= from) continue;
-      Silence(from - at, out);
-      std::optional<disc::SourceFormat>& format = formats[run.Title];
-      if (!format) format = Probe(titles[run.Title].Path);
-      Copy(titles[run.Title].Path, *format, run.From + (from - run.First), to - from, out);
-      at = to;
-    }
-    Silence(end - at, out);
-    out.close();
-    if (!out) return "Übergang anhören: " + target + " kann nicht geschrieben werden";
-    return {};
+    return make();
   } catch (const Failure& failure) {
     return failure.Text;
   } catch (...) {
@@ -112,9 +99,41 @@ std::string WriteDiscTransition(const disc::DiscLayout& layout,
   }
 }
 
+}  // namespace
+
+std::string WriteDiscTransition(const disc::DiscLayout& layout,
+                                const std::vector<DiscSource>& titles, std::size_t track,
+                                const std::string& target) noexcept {
+  return Told([&] {
+    if (track >= layout.Tracks.size())
+      return std::string("Übergang anhören: Diesen Track gibt es nicht");
+    const disc::Track& into = layout.Tracks[track];
+    const std::int64_t span = std::int64_t{kTransitionSeconds} * disc::kCdRate;
+    const std::int64_t pregap = (into.Start - into.Pregap) * disc::kFramesPerSector;
+    const std::int64_t first = std::max<std::int64_t>(pregap - span, 0);
+    const std::int64_t end = into.Start * disc::kFramesPerSector + span;
+    const std::vector<Run> runs = RunsOf(layout, titles);
+    return WriteClip(target, end - first, [&](std::ofstream& out) {
+      std::int64_t at = first;
+      std::vector<std::optional<disc::SourceFormat>> formats(titles.size());
+      for (const Run& run : runs) {
+        const std::int64_t from = std::max(run.First, at);
+        const std::int64_t to = std::min(run.First + run.Frames, end);
+        if (to <= from) continue;
+        Silence(from - at, out);
+        std::optional<disc::SourceFormat>& format = formats[run.Title];
+        if (!format) format = Probe(titles[run.Title].Path);
+        Copy(titles[run.Title].Path, *format, run.From + (from - run.First), to - from, out);
+        at = to;
+      }
+      Silence(end - at, out);
+    });
+  });
+}
+
 std::string WriteTransition(const std::string& from, const std::string& to, int pauseSeconds,
                             const std::string& target) noexcept {
-  try {
+  return Told([&] {
     const disc::SourceFormat a = Probe(from);
     const disc::SourceFormat b = Probe(to);
     const std::int64_t span = std::int64_t{kTransitionSeconds} * disc::kCdRate;
@@ -124,23 +143,12 @@ std::string WriteTransition(const std::string& from, const std::string& to, int 
         (disc::kFramesPerSector - framesA % disc::kFramesPerSector) % disc::kFramesPerSector;
     const std::int64_t pause = std::int64_t{pauseSeconds} * disc::kCdRate;
     const std::int64_t headB = std::min(disc::CdFramesOf(b), span);
-
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    const auto dataBytes = static_cast<std::uint32_t>((tailA + padA + pause + headB) * 4);
-    const std::string header =
-        wave::PcmWavHeader(2, static_cast<std::uint32_t>(disc::kCdRate), 16, dataBytes);
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    Copy(from, a, framesA - tailA, tailA, out);
-    Silence(padA + pause, out);
-    Copy(to, b, 0, headB, out);
-    out.close();
-    if (!out) return "Übergang anhören: " + target + " kann nicht geschrieben werden";
-    return {};
-  } catch (const Failure& failure) {
-    return failure.Text;
-  } catch (...) {
-    return "Übergang anhören: Der Übergang kann nicht zusammengestellt werden";
-  }
+    return WriteClip(target, tailA + padA + pause + headB, [&](std::ofstream& out) {
+      Copy(from, a, framesA - tailA, tailA, out);
+      Silence(padA + pause, out);
+      Copy(to, b, 0, headB, out);
+    });
+  });
 }
 
 }  // namespace sonelka

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -188,5 +190,23 @@ inline std::vector<ShownTrack> ShownToc(const std::string& text) {
   }
   return tracks;
 }
+
+// A folder with "out" for the export, and CD-audio titles of samples of
+// their own, remembered by path.
+class ExportFolderTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    std::filesystem::create_directories(Path("out"));
+  }
+  std::string Title(const std::string& name, std::int64_t frames, int seed) {
+    samples_[Path(name)] = Pattern(frames, seed);
+    std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
+    WriteCdWav(Path(name), samples_[Path(name)]);
+    return Path(name);
+  }
+
+  std::map<std::string, std::vector<std::int16_t>> samples_;
+};
 
 }  // namespace disctest

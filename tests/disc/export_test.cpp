@@ -21,19 +21,8 @@ namespace {
 using disctest::RunTool;
 using ::testing::HasSubstr;
 
-class ExportTest : public disctest::TempFolderTest {
+class ExportTest : public disctest::ExportFolderTest {
  protected:
-  void SetUp() override {
-    TempFolderTest::SetUp();
-    std::filesystem::create_directories(Path("out"));
-  }
-  // A CD-audio title of frames with samples of its own.
-  std::string Title(const std::string& name, std::int64_t frames, int seed) {
-    samples_[Path(name)] = disctest::Pattern(frames, seed);
-    std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
-    disctest::WriteCdWav(Path(name), samples_[Path(name)]);
-    return Path(name);
-  }
   ExportRequest Request(const std::vector<std::string>& paths, Pause pause) {
     ExportRequest request;
     request.Paths = paths;
@@ -55,8 +44,6 @@ class ExportTest : public disctest::TempFolderTest {
       titles.push_back({TitleKind::CdAudio, CdFramesOf(*ProbeSource(p)), {}});
     return LayOut(titles, pause);
   }
-
-  std::map<std::string, std::vector<std::int16_t>> samples_;
 };
 
 constexpr std::int64_t k4s = 4 * 44100;

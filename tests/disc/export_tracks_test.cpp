@@ -45,17 +45,8 @@ std::vector<TrackCodes> ShownCodes(const std::string& text) {
   return tracks;
 }
 
-class ExportTracksTest : public disctest::TempFolderTest {
+class ExportTracksTest : public disctest::ExportFolderTest {
  protected:
-  void SetUp() override {
-    TempFolderTest::SetUp();
-    std::filesystem::create_directories(Path("out"));
-  }
-  std::string Title(const std::string& name, std::int64_t frames, int seed) {
-    samples_[Path(name)] = disctest::Pattern(frames, seed);
-    disctest::WriteCdWav(Path(name), samples_[Path(name)]);
-    return Path(name);
-  }
   // One title a choice; its Source.Path is the title's.
   ExportRequest Request(const std::vector<DiscTitleChoice>& titles, Pause pause) {
     ExportRequest request;
@@ -97,8 +88,6 @@ class ExportTracksTest : public disctest::TempFolderTest {
     const auto end = frames == 0 ? all.end() : all.begin() + (first + frames) * 2;
     return {all.begin() + first * 2, end};
   }
-
-  std::map<std::string, std::vector<std::int16_t>> samples_;
 };
 
 // A title, then a minute's recording split at odd samples into three

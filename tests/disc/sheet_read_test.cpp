@@ -25,6 +25,13 @@ using namespace std::string_literals;
 
 constexpr std::int64_t kSec = 75 * 588;  // frames of a second
 
+// A sheet that must be refused, the line its refusal names, and why.
+struct BadSheet {
+  std::string text;
+  std::size_t line;
+  const char* reason;
+};
+
 class SheetReadTest : public disctest::TempFolderTest {
  protected:
   // A CD-audio file of frames (its samples a hole: no cost of disk).
@@ -45,6 +52,15 @@ class SheetReadTest : public disctest::TempFolderTest {
       return refused.Message();
     }
     return "(gelesen)";
+  }
+  // Stored as `name`, the sheet is refused with the sheet and its line named.
+  void ExpectRefusedAtItsLine(const BadSheet& sheet, const std::string& name,
+                              const std::string& kind) {
+    SCOPED_TRACE(sheet.text);
+    const std::string message = Refusal(name, sheet.text);
+    EXPECT_THAT(message,
+                HasSubstr(kind + Path(name) + ", Zeile " + std::to_string(sheet.line) + ": "));
+    EXPECT_THAT(message, HasSubstr(sheet.reason));
   }
   // Per track: its pregap and where INDEX 01 begins, in sectors after the
   // 150 before track 1, as `cdrdao show-toc` counts them.
@@ -233,11 +249,7 @@ TEST_F(SheetReadTest, BadCueSheetsAreRefusedNamingTheLine) {
     hundred += "  TRACK " + std::to_string(t) + " AUDIO\n    INDEX 01 " + (t < 11 ? "0" : "") +
                std::to_string(t - 1) + ":00:00\n";
   }
-  const struct {
-    std::string text;
-    std::size_t line;
-    const char* reason;
-  } cases[] = {
+  const BadSheet cases[] = {
       {"FILE \"../outside.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", 1,
        "liegt außerhalb des Ordners"},
       {"FILE \"sub/../../outside.wav\" WAVE\n", 1, "liegt außerhalb des Ordners"},
@@ -269,12 +281,7 @@ TEST_F(SheetReadTest, BadCueSheetsAreRefusedNamingTheLine) {
        "BINARY (rohe CD-Daten)"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].text);
-    const std::string name = "cds/sheet" + std::to_string(i) + ".cue";
-    const std::string message = Refusal(name, cases[i].text);
-    EXPECT_THAT(message, HasSubstr("CUE-Datei " + Path(name) + ", Zeile " +
-                                   std::to_string(cases[i].line) + ": "));
-    EXPECT_THAT(message, HasSubstr(cases[i].reason));
+    ExpectRefusedAtItsLine(cases[i], "cds/sheet" + std::to_string(i) + ".cue", "CUE-Datei ");
   }
 }
 
@@ -417,11 +424,7 @@ TEST_F(SheetReadTest, BadTocFilesAreRefusedNamingTheLine) {
   Wav("a.wav", 10 * kSec);
   std::string hundred;
   for (int t = 1; t <= 100; ++t) hundred += "TRACK AUDIO\nFILE \"a.wav\" 0\n";
-  const struct {
-    std::string text;
-    std::size_t line;
-    const char* reason;
-  } cases[] = {
+  const BadSheet cases[] = {
       {"TRACK AUDIO\nFILE \"../a.wav\" 0\n", 2, "liegt außerhalb des Ordners"},
       {"TRACK AUDIO\nFILE \"/etc/passwd\" 0\n", 2, "liegt außerhalb des Ordners"},
       {"TRACK AUDIO\nFILE \"b.wav\" 0\n", 2, "„b.wav“: nicht gefunden"},
@@ -441,12 +444,7 @@ TEST_F(SheetReadTest, BadTocFilesAreRefusedNamingTheLine) {
       {"CATALOG \"123\"\nTRACK AUDIO\nFILE \"a.wav\" 0\n", 1, "nicht 13 Ziffern"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].text);
-    const std::string name = "sheet" + std::to_string(i) + ".toc";
-    const std::string message = Refusal(name, cases[i].text);
-    EXPECT_THAT(message, HasSubstr("TOC-Datei " + Path(name) + ", Zeile " +
-                                   std::to_string(cases[i].line) + ": "));
-    EXPECT_THAT(message, HasSubstr(cases[i].reason));
+    ExpectRefusedAtItsLine(cases[i], "sheet" + std::to_string(i) + ".toc", "TOC-Datei ");
   }
 }
 
