@@ -1,11 +1,10 @@
 #include "disc/Labels.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "disc/Layout.h"
 #include "disc/Texts.h"
-#include "disc/detail/Errors.h"
+#include "disc/detail/ReadWhole.h"
 #include "platform/Exception.h"
 
 namespace disc {
@@ -101,18 +100,8 @@ std::vector<Label> ParseLabels(std::string_view bytes, const std::string& name) 
 }
 
 std::vector<Label> ReadLabels(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  auto fail = [&](const std::string& reason) {
-    return Exception("Markendatei " + path + " kann nicht gelesen werden: " + reason);
-  };
-  if (!in) throw fail(detail::ErrnoText(errno));
-  std::string bytes;
-  std::string piece(64 * 1024, '\0');
-  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
-    bytes.append(piece, 0, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxLabelFileBytes) throw fail("zu groß für eine Markendatei");
-  }
-  if (in.bad()) throw fail(detail::ErrnoText(errno));
+  const std::string bytes =
+      detail::ReadWhole(path, kMaxLabelFileBytes, "Markendatei ", "zu groß für eine Markendatei");
   return ParseLabels(bytes, path);
 }
 

@@ -1,6 +1,5 @@
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -8,16 +7,16 @@
 #include "disc/Checks.h"
 #include "disc/Project.h"
 #include "disc/Texts.h"
-#include "disc/detail/Errors.h"
 #include "disc/detail/M3uPaths.h"
 #include "disc/detail/ProjectText.h"
+#include "disc/detail/ReadWhole.h"
 #include "platform/Exception.h"
 
 namespace disc {
 namespace {
 
 // Far beyond any project of 99 tracks with their texts.
-constexpr std::streamsize kMaxProjectBytes = 64 << 20;
+constexpr std::size_t kMaxProjectBytes = 64 << 20;
 
 struct LineError {
   std::string reason;
@@ -230,22 +229,8 @@ DiscChoices ParseProject(std::string_view bytes, const std::string& projectPath)
 }
 
 DiscChoices ReadProject(const std::string& projectPath) {
-  std::ifstream in(projectPath, std::ios::binary);
-  auto fail = [&](const std::string& reason) {
-    return Exception("Projekt " + projectPath + " kann nicht gelesen werden: " + reason);
-  };
-  if (!in) throw fail(detail::ErrnoText(errno));
-  // Read a piece at a time: a buffer of the largest size allowed, made
-  // for every project, cost more than the rest of opening a full disc.
-  std::string bytes;
-  std::string piece(64 * 1024, '\0');
-  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
-    bytes.append(piece, 0, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > static_cast<std::size_t>(kMaxProjectBytes)) {
-      throw fail("zu groß für ein Projekt");
-    }
-  }
-  if (in.bad()) throw fail(detail::ErrnoText(errno));
+  const std::string bytes =
+      detail::ReadWhole(projectPath, kMaxProjectBytes, "Projekt ", "zu groß für ein Projekt");
   return ParseProject(bytes, projectPath);
 }
 
